@@ -1,0 +1,26 @@
+# Project-wide build helpers.
+
+option(PRL_WERROR "Treat warnings as errors" ON)
+
+add_library(prl_warnings INTERFACE)
+target_compile_options(prl_warnings INTERFACE -Wall -Wextra $<$<BOOL:${PRL_WERROR}>:-Werror>)
+
+# prl_add_subdirectories(): adds every direct child folder that has a CMakeLists.txt.
+function(prl_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# prl_add_gtest(NAME name SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.
+function(prl_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main prl_warnings)
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "PRL470_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
