@@ -64,25 +64,42 @@ TEST_F(CwMatch, EachMatchingOpcodeAppliesWhereItsTestsHold) {
 }
 
 TEST_F(CwMatch, TheFocusGuardKeepsAPassFromTakingAFocusAtOrBeforeAnEdit) {
-  const uint16_t A = code("A"), B = code("B"), X = code("X");
+  const uint16_t A = code("A"), B = code("B"), C = code("C"), X = code("X");
   const Words mark = replace(1, {X}) + Words{CW_CHANGED};
-  const MatchCase cases[] = {
+  struct Case {
+    const char *name;
+    const char *list;
+    Words tests;
+    const char *expected;
+    int16_t attempts;
+  } cases[] = {
       // The scan after a replace and CW_CHANGED begins with the second element after the new one.
-      {"scan", "ABBB", Words{CW_SCAN_CODE, B} + mark, "AXBX"},
-      {"focus code", "BB", Words{CW_FOCUS_CODE, B} + mark, "XB"},
-      {"focus feature", "BB", Words{CW_FOCUS_FEAT} + vm(F_STOP, F_STOP) + mark, "XB"},
-      {"focus element", "BB", Words{CW_FOCUS_ELEM} + pattern(B) + mark, "XB"},
+      {"scan", "ABBB", Words{CW_SCAN_CODE, B} + mark, "AXBX", 3},
+      // The pass goes on at the element after the new one, where the guard
+      // refuses the focus; the next position from there clears it.
+      {"focus code", "BB", Words{CW_FOCUS_CODE, B} + mark, "XB", 3},
+      {"focus code, then the next one", "BBB", Words{CW_FOCUS_CODE, B} + mark, "XBX", 4},
+      {"focus feature", "BBB", Words{CW_FOCUS_FEAT} + vm(F_STOP, F_STOP) + mark, "XBX", 4},
+      {"focus element", "BBB", Words{CW_FOCUS_ELEM} + pattern(B) + mark, "XBX", 4},
+      // Without CW_CHANGED the rule goes on after the new element.
+      {"focus after a replace", "AB", Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_FOCUS_CODE, B, CW_DELETE, 1},
+       "XB", 3},
       // Stepping right off the edited focus clears the guard.
-      {"focus after a replace", "AB", Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_FOCUS_CODE, B, CW_DELETE, 1}, "XB"},
-      {"step off the focus", "AB",
-       Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_GOTO_FIRST, CW_MATCH_CODE, X, CW_FOCUS_CODE, B, CW_DELETE, 1}, "X"},
+      {"match off the focus", "AB",
+       Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_GOTO_FIRST, CW_MATCH_CODE, X, CW_FOCUS_CODE, B, CW_DELETE, 1},
+       "X", 3},
+      {"skip off the focus", "ABC",
+       Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_GOTO_FIRST, CW_SKIP_CODE, B, CW_FOCUS_CODE, C, CW_DELETE, 1},
+       "XB", 3},
   };
-  for (const MatchCase &c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     tpe_release_pending(ctx);
     parse(c.list);
-    EXPECT_EQ(run(section({rule(c.tests)})), 0);
+    ctx->cw.v[0] = 0;
+    EXPECT_EQ(run(section({rule(count_attempt() + c.tests)})), 0);
     EXPECT_EQ(text(), c.expected);
+    EXPECT_EQ(ctx->cw.v[0], c.attempts);
   }
   // A kind-1 rule starts each pass without the guard and reaches every B.
   tpe_release_pending(ctx);
