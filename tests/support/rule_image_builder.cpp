@@ -53,6 +53,11 @@ RuleImageBuilder::RuleImageBuilder() {
     if (i == 0 || i == 1 || i == 2 || i == 5) sections[i] = std::vector<uint16_t>{};
 }
 
+RuleImageBuilder &RuleImageBuilder::add_symbols(const std::vector<std::string> &symbols) {
+  for (const std::string &s : symbols) phonemes.push_back(TestPhoneme{s, 0, 0, {}});
+  return *this;
+}
+
 int32_t RuleImageBuilder::phoneme_code(size_t i) const {
   int32_t off = 0;
   for (size_t k = 0; k < i; ++k) off += static_cast<int32_t>(record_size(phonemes[k]));

@@ -54,6 +54,8 @@ struct RuleImageBuilder {
   std::array<std::optional<std::vector<uint16_t>>, 6> sections;
 
   RuleImageBuilder();
+  // Appends phonemes with these symbols and no features or attributes.
+  RuleImageBuilder &add_symbols(const std::vector<std::string> &symbols);
   // The image, big-endian, ready for CMD_SWAP_RULES.
   std::vector<uint8_t> build() const;
   // A whole language file: 512-byte header with `speaker` at byte 128, then the image.
