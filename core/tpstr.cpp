@@ -12,12 +12,6 @@ namespace {
 
 constexpr uint8_t kRunEnd = 0x7F;  // ends a first-letter run and each entry of a lexicon block
 
-uint16_t rd16(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // Compares two zero-terminated strings in unsigned byte order.
 int32_t compare(const uint8_t *a, const uint8_t *b) {
   while (*a && *a == *b) ++a, ++b;
@@ -34,7 +28,7 @@ const uint8_t *skip_units(const uint8_t *p) {
 // (key without its first character, transcription) in ascending order.
 const char *find_in_run(const tts_context *ctx, const uint8_t *key) {
   if (key[0] >= 128) return nullptr;  // the index covers 7-bit first characters only
-  const uint8_t *p = ctx->lex_entries + rd16(ctx->lex_index + 2 * key[0]);
+  const uint8_t *p = ctx->lex_entries + tts_read16(ctx->lex_index + 2 * key[0]);
   while (*p != kRunEnd) {
     const int32_t order = compare(p, key + 1);
     const uint8_t *transcription = skip_units(p);

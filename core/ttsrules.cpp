@@ -140,18 +140,6 @@ const char tts_default_param_names[24][3] = {
 
 namespace {
 
-// Machine byte order (after the swap).
-uint16_t rd16(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-uint32_t rd32(const uint8_t *p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 // File byte order (before the swap).
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t be32(const uint8_t *p) {
@@ -384,24 +372,24 @@ int32_t tts_swap_rules(uint8_t *image) {
   tts_swap16(image, TTS_IMG_HEADER_WORDS);
   tts_swap16(image + TTS_IMG_NAME_COUNT, 6);
   // Parameter table: the three value arrays; the names stay characters.
-  const uint32_t phonemes = rd32(image + TTS_IMG_PHONEMES);
+  const uint32_t phonemes = tts_read32(image + TTS_IMG_PHONEMES);
   const size_t n = phonemes >= TTS_IMG_PARAMS ? (phonemes - TTS_IMG_PARAMS) / 8 : 0;
   tts_swap16(image + TTS_IMG_PARAMS + 2 * n, 6 * n);
   // Phoneme records, each by its own length, up to the zero length word.
   for (uint8_t *rec = image + phonemes;;) {
     tts_swap16(rec, 2);
-    const uint16_t length = rd16(rec);
+    const uint16_t length = tts_read16(rec);
     if (length == 0) break;
     if (length > 2) tts_swap16(rec + 2, length - 2u);
     rec += length;
   }
   for (const rule_region &r : kRegions) {
-    const uint32_t start = rd32(image + r.start);
-    const uint32_t end = region_end(image, r, rd32);
+    const uint32_t start = tts_read32(image + r.start);
+    const uint32_t end = region_end(image, r, tts_read32);
     if (start != 0 && end >= start) tts_swap16(image + start, end - start);
   }
-  if (rd32(image + TTS_IMG_LEXICON) == 0)
-    tts_swap16(image + rd32(image + TTS_IMG_CHARS) + TTS_CHARS_INDEX, 256);
+  if (tts_read32(image + TTS_IMG_LEXICON) == 0)
+    tts_swap16(image + tts_read32(image + TTS_IMG_CHARS) + TTS_CHARS_INDEX, 256);
   return 0;
 }
 
@@ -411,8 +399,8 @@ int32_t tts_swap_rules(uint8_t *image) {
 int32_t tts_bind_rules(tts_context *ctx, const uint8_t *image) {
   if (!image) return -1;
   if (image[TTS_IMG_LANGUAGE] == 'X' && image[TTS_IMG_LANGUAGE + 1] == 'X') return -1;
-  const int16_t names = static_cast<int16_t>(rd16(image + TTS_IMG_NAME_COUNT) / 2);
-  const int16_t params = static_cast<int16_t>(rd16(image + TTS_IMG_PARAM_COUNT) / 2);
+  const int16_t names = static_cast<int16_t>(tts_read16(image + TTS_IMG_NAME_COUNT) / 2);
+  const int16_t params = static_cast<int16_t>(tts_read16(image + TTS_IMG_PARAM_COUNT) / 2);
   // The context's per-parameter arrays and name list hold 32 entries.
   if (params > TTS_MAX_PARAMS || names > TTS_MAX_NAMES) return -1;
 
@@ -421,7 +409,7 @@ int32_t tts_bind_rules(tts_context *ctx, const uint8_t *image) {
   ctx->name_count = names;
   ctx->param_count = params;
 
-  const uint32_t phonemes = rd32(image + TTS_IMG_PHONEMES);
+  const uint32_t phonemes = tts_read32(image + TTS_IMG_PHONEMES);
   const size_t n = phonemes >= TTS_IMG_PARAMS ? (phonemes - TTS_IMG_PARAMS) / 8 : 0;
   const uint8_t *table = image + TTS_IMG_PARAMS;
   ctx->param_names = table;
@@ -443,17 +431,17 @@ int32_t tts_bind_rules(tts_context *ctx, const uint8_t *image) {
   ctx->phoneme_table = image + phonemes;
   for (const uint8_t *&s : ctx->section) s = nullptr;
   auto at = [image](int32_t word) -> const uint8_t * {
-    const uint32_t off = rd32(image + word);
+    const uint32_t off = tts_read32(image + word);
     return off ? image + off : nullptr;
   };
-  ctx->section[0] = image + rd32(image + TTS_IMG_SECTION0);
-  ctx->section[1] = image + rd32(image + TTS_IMG_SECTION1);
-  ctx->section[2] = image + rd32(image + TTS_IMG_SECTION2);
+  ctx->section[0] = image + tts_read32(image + TTS_IMG_SECTION0);
+  ctx->section[1] = image + tts_read32(image + TTS_IMG_SECTION1);
+  ctx->section[2] = image + tts_read32(image + TTS_IMG_SECTION2);
   ctx->section[3] = at(TTS_IMG_SECTION3);
   ctx->section[4] = at(TTS_IMG_SECTION4);
   ctx->section[5] = at(TTS_IMG_SECTION5);
 
-  const uint8_t *chars = image + rd32(image + TTS_IMG_CHARS);
+  const uint8_t *chars = image + tts_read32(image + TTS_IMG_CHARS);
   ctx->ext_block = at(TTS_IMG_EXTENDED);
   ctx->class_source = ctx->ext_block ? ctx->ext_block : chars;
   if (const uint8_t *lexicon = at(TTS_IMG_LEXICON)) {

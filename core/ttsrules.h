@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct tts_context;
 
@@ -38,6 +39,18 @@ enum : int32_t {
   TTS_LINK_PARAM = 4,        // parameter whose base value names another parameter
   TTS_MIN_PARAMS = 26,       // the output stage addresses parameters 0 to 25
 };
+
+// Reads a 16-bit or 32-bit field of a swapped image (machine byte order, any alignment).
+inline uint16_t tts_read16(const uint8_t *p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline uint32_t tts_read32(const uint8_t *p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 
 // Built-in tables, indexed by character - 128 where they cover 128-255.
 extern const int8_t tts_class_codes[128];   // class codes of 128-255 without an extended block

@@ -10,16 +10,8 @@
 
 namespace {
 
-uint16_t native16(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-uint32_t native32(const uint8_t *p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+uint16_t native16(const uint8_t *p) { return tts_read16(p); }
+uint32_t native32(const uint8_t *p) { return tts_read32(p); }
 std::string name_at(const uint16_t *list, int32_t i) { return std::string(reinterpret_cast<const char *>(&list[i]), 2); }
 
 TEST(RuleImage, SwapConvertsEveryWordAndLeavesByteData) {
