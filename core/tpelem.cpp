@@ -132,7 +132,9 @@ void tpe_save(tts_context *ctx) {
 void tpe_restore(tts_context *ctx) {
   phoneme_element *first = ctx->saved_boundary;
   if (!first) return;
-  list_clear(ctx->pending);
+  // The pending list is normally empty here; anything left on it goes back
+  // to the pool rather than being lost.
+  tpe_release_pending(ctx);
   splice_to_end(ctx->pending, first, ctx->saved.tail.prev);
   ctx->saved_boundary = nullptr;
 }
