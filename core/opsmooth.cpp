@@ -1,7 +1,6 @@
 // Parameter tracks and smoothing: the frame producer of the output stage.
 #include "opsmooth.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "opstart.h"
@@ -53,12 +52,6 @@ constexpr uint16_t kNoSymbol = 0x2020;  // two spaces: no element begins
 int16_t w16(int32_t x) { return static_cast<int16_t>(x); }
 int32_t clamp(int32_t x, int32_t lo, int32_t hi) { return x < lo ? lo : x > hi ? hi : x; }
 uint16_t swap_bytes(uint16_t x) { return static_cast<uint16_t>(x << 8 | x >> 8); }
-
-uint16_t rd16(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 
 // The element after e on the output list, or null at its end (an end node
 // links to itself, so an element off the list cannot walk on for ever).
@@ -456,7 +449,7 @@ synt_frame *ops_next_frame(tts_context *ctx) {
   if (phoneme_element *e = t0.element; e && t0.next == e->duration) {
     if (ctx->mark_char) op_mark(ctx, e);
     if (ctx->output_flags & 0x2) tpe_to_string(ctx, e, e->next, nullptr, 0);
-    if (ctx->phoneme_table) symbol = rd16(ctx->phoneme_table + e->code + 2);
+    if (ctx->phoneme_table) symbol = op_symbol_key(ctx, e);
   }
   t0.next = w16(t0.next - 1);
   if (t0.next <= 0 && t0.element) {

@@ -15,13 +15,6 @@ int32_t clamp_used(int32_t used, int32_t capacity) {
   return used < 0 ? 0 : used > capacity ? capacity : used;
 }
 
-void list_clear(elem_list &list) {
-  list.head.next = &list.tail;
-  list.head.prev = &list.head;
-  list.tail.next = &list.tail;
-  list.tail.prev = &list.head;
-}
-
 uint16_t rd16(const uint8_t *p) {
   uint16_t v;
   std::memcpy(&v, p, 2);
@@ -46,6 +39,17 @@ bool def_first_word(const uint8_t *at, const uint8_t *end, uint16_t *word) {
 
 }  // namespace
 
+void op_list_clear(elem_list &list) {
+  list.head.next = &list.tail;
+  list.head.prev = &list.head;
+  list.tail.next = &list.tail;
+  list.tail.prev = &list.head;
+}
+
+uint16_t op_symbol_key(const tts_context *ctx, const phoneme_element *e) {
+  return rd16(ctx->phoneme_table + e->code + 2);
+}
+
 int32_t op_count(const tts_context *ctx) {
   const int32_t n = ctx->param_count;
   return n < 0 ? 0 : n > OP_MAX_PARAMS ? OP_MAX_PARAMS : n;
@@ -67,7 +71,7 @@ void op_drop_output(tts_context *ctx) {
   if (ctx->pool)
     tpe_release(ctx, ctx->output.head.next, &ctx->output.tail);
   else
-    list_clear(ctx->output);
+    op_list_clear(ctx->output);
 }
 
 int32_t op_link_target(const tts_context *ctx, int32_t base) {
@@ -316,7 +320,7 @@ int16_t op_start(tts_context *ctx) {
   first->prev = &out.head;
   out.tail.prev = last;
   last->next = &out.tail;
-  list_clear(pending);
+  op_list_clear(pending);
 
   int32_t sum = 0;
   for (phoneme_element *e = first; e != &out.tail; e = e->next) {

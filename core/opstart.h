@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "opstate.h"
+#include "tpelem.h"
 
 struct tts_context;
-struct phoneme_element;
 
 // Output reset: status and running 0, frames left and frame counter 0, the
 // output list back to the free list, the per-parameter arrays reloaded from
@@ -39,6 +39,12 @@ void op_load_params(tts_context *ctx);
 // free list; a context without a pool (an output context) speaks a loaded
 // batch in place and only lets go of it, since the batch's owner frees it.
 void op_drop_output(tts_context *ctx);
+
+// Makes a list empty without visiting its elements.
+void op_list_clear(elem_list &list);
+
+// Symbol key (word 1 of the phoneme record) of an element.
+uint16_t op_symbol_key(const tts_context *ctx, const phoneme_element *e);
 
 // Link target of a parameter with base value `base`: count - base / 2, or
 // -1 when that lies outside the 32-entry arrays (such a target is ignored).

@@ -4,18 +4,10 @@
 #include <cstring>
 
 #include "opsmooth.h"
-#include "opstart.h"
-
-namespace {
-
-uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t *p) { return static_cast<uint32_t>(be16(p)) << 16 | be16(p + 2); }
-void swap16(uint8_t *p) { std::swap(p[0], p[1]); }
-
-}  // namespace
 
 RuleImageBuilder op_image_builder(int32_t count) {
   RuleImageBuilder b;
+  b.params.clear();
   for (int32_t i = 0; i < count; ++i) {
     TestParam p;
     p.name = {static_cast<char>('A' + i % 26), static_cast<char>('0' + i / 26)};
@@ -27,38 +19,6 @@ RuleImageBuilder op_image_builder(int32_t count) {
 uint16_t op_entry(int32_t key, int32_t words) { return static_cast<uint16_t>(key << 8 | (words * 2)); }
 uint16_t op_point(int32_t time, int32_t value) {
   return static_cast<uint16_t>((time & 0xFF) << 8 | (value & 0xFF));
-}
-
-OpContext::OpContext(const RuleImageBuilder &b, int16_t pool) : builder(b), image_(b.build()) {
-  // Bound by hand: the parameter table and phoneme table in machine order.
-  uint8_t *img = image_.data();
-  const uint32_t table = be32(img + 32);
-  const int32_t n = static_cast<int32_t>((table - 112) / 8);
-  for (int32_t at = 112 + 2 * n; at < 112 + 8 * n; at += 2) swap16(img + at);
-  for (uint32_t at = table;;) {
-    const uint16_t len = be16(img + at);
-    for (uint32_t w = at; w < at + std::max<uint16_t>(len, 2); w += 2) swap16(img + w);
-    if (len == 0) break;
-    at += len;
-  }
-  ctx = static_cast<tts_context *>(core_calloc(1, sizeof(tts_context)));
-  ctx->pool = static_cast<phoneme_element *>(core_calloc(pool, sizeof(phoneme_element)));
-  ctx->pool_size = pool;
-  tts_init_lists(ctx);
-  ctx->image = img;
-  ctx->phoneme_table = img + table;
-  ctx->name_count = static_cast<int16_t>(be16(img + 106) / 2);
-  ctx->param_count = static_cast<int16_t>(be16(img + 110) / 2);
-  ctx->param_names = img + 112;
-  ctx->param_type = reinterpret_cast<const int16_t *>(img + 112 + 2 * n);
-  ctx->param_rate = reinterpret_cast<const int16_t *>(img + 112 + 4 * n);
-  ctx->param_base = reinterpret_cast<const int16_t *>(img + 112 + 6 * n);
-  op_reset(ctx);  // as binding an image does
-}
-
-OpContext::~OpContext() {
-  core_free(ctx->pool);
-  core_free(ctx);
 }
 
 phoneme_element *OpContext::add(size_t phoneme, const std::vector<uint16_t> &words,

@@ -1,5 +1,5 @@
 // Shared fixture of the output-stage tests: a text context with a small pool,
-// bound to a test image, and helpers that build elements with own target
+// made and bound through the command interface, and helpers that build elements with own target
 // entries (spilling into continuation blocks) and pull frames.
 #pragma once
 
@@ -18,10 +18,7 @@ uint16_t op_point(int32_t time, int32_t value);
 
 class OpContext {
  public:
-  explicit OpContext(const RuleImageBuilder &builder, int16_t pool = 64);
-  ~OpContext();
-  OpContext(const OpContext &) = delete;
-  OpContext &operator=(const OpContext &) = delete;
+  explicit OpContext(const RuleImageBuilder &b, int16_t pool = 64) : builder(b), core(b, pool) {}
 
   // Appends an element of phoneme `phoneme` to the pending list with own
   // entry words `words` (native order), laid out in areas of `areas` bytes:
@@ -30,11 +27,9 @@ class OpContext {
   phoneme_element *add(size_t phoneme, const std::vector<uint16_t> &words = {},
                        std::vector<int32_t> areas = {});
 
-  tts_context *ctx = nullptr;
   RuleImageBuilder builder;
-
- private:
-  std::vector<uint8_t> image_;
+  TestCore core;
+  tts_context *ctx = core.ctx;
 };
 
 // Pulls frames until the producer returns null (at most `limit`); each frame

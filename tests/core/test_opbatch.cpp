@@ -35,7 +35,7 @@ struct BatchTest : ::testing::Test {
   void SetUp() override { ASSERT_EQ(opb_init(text.ctx, &out), 0); }
   void TearDown() override {
     for (opb_batch *b : batches) opb_free(b);
-    core_free(out);
+    if (out) tts_ctrl(out, CMD_EXIT, 0);
   }
   opb_batch *save() {
     opb_batch *b = nullptr;

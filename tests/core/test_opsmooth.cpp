@@ -382,7 +382,6 @@ TEST(FrameProducer, SmallUtteranceMovesTowardItsTargets) {
   t.ctx->phoneme_cb = on_symbol;
   t.ctx->user = &symbols;
   t.ctx->output_flags = 2;
-  t.ctx->op.applied[25] = 64;
   ASSERT_EQ(op_start(t.ctx), 0);
   EXPECT_EQ(t.ctx->frames_left, 4 + 3 + 5);
   std::vector<int> p10, f0;
