@@ -216,19 +216,18 @@ void cosine(Param &p) {
   t.trans = w16(t.trans - 1);
   if (t.trans > 0) {
     t.vel = w16(t.vel + t.step);
+    x = w16(t.target + (ops_cosine_table[clamp(t.vel / 128, 0, 128)] * t.delta) / 32512);
   } else if (!next_point(t, &next)) {
-    t.remain = 256;
+    t.remain = 256;  // no further point: the target holds
     x = t.target;
-    goto lookup;
   } else {
     t.trans = segment_frames(t);
-    t.remain = 256;
+    t.remain = 256;  // stays active, so the path runs in every frame
     t.vel = 0;
     t.delta = w16(next - t.target);
     t.step = w16(16384 / t.trans);
+    x = t.target;  // the path starts at the cosine's 0
   }
-  x = w16(t.target + (ops_cosine_table[clamp(t.vel / 128, 0, 128)] * t.delta) / 32512);
-lookup:
   // A fall from 255 to 0 overshoots to -1: the pitch table holds 0 to 259.
   if (p.code == 128) x = ops_pitch_table[clamp(x, 0, 259)];
   store_pitch(p, x);
