@@ -15,24 +15,30 @@ using regtree::Store;
 
 // An open key: where it is and what it may do.
 struct HKEY__ {
-  Store store;
-  Path path;      // below the store's root
-  REGSAM access;  // as granted
-  bool root;      // stands for a root, which exists even while its key does not
-  bool classes;   // reached through HKEY_CLASSES_ROOT
+  Store store = Store::Machine;
+  Path path;           // below the store's root
+  REGSAM access = 0;   // as granted
+  bool root = false;   // stands for a root, which exists even while its key does not
+  bool classes = false;  // reached through HKEY_CLASSES_ROOT
 };
+
+// Only their addresses count (constant-initialised, so usable before main).
+namespace registry_roots {
+HKEY__ classesRoot, currentUser, localMachine;
+}
 
 namespace {
 
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 constexpr size_t kMaxValueName = 16383;
 
+// Every call holds the mutex. The table is made on first use, so the registry
+// works during static initialisation too.
 std::mutex g_mutex;
-std::unordered_set<HKEY> g_handles;
-
-const HKEY__ kMachineRoot{Store::Machine, {}, KEY_ALL_ACCESS, true, false};
-const HKEY__ kUserRoot{Store::User, {}, KEY_ALL_ACCESS, true, false};
-const HKEY__ kClassesRoot{Store::Machine, {"Software", "Classes"}, KEY_ALL_ACCESS, true, true};
+std::unordered_set<HKEY>& openHandles() {
+  static std::unordered_set<HKEY> handles;
+  return handles;
+}
 
 LONG fail(LONG code, std::string text) {
   regtree::setError(std::move(text));
@@ -40,10 +46,13 @@ LONG fail(LONG code, std::string text) {
 }
 
 const HKEY__* resolve(HKEY key) {
-  if (key == HKEY_LOCAL_MACHINE) return &kMachineRoot;
-  if (key == HKEY_CURRENT_USER) return &kUserRoot;
-  if (key == HKEY_CLASSES_ROOT) return &kClassesRoot;
-  return g_handles.count(key) ? key : nullptr;
+  static const HKEY__ machine{Store::Machine, {}, KEY_ALL_ACCESS, true, false};
+  static const HKEY__ user{Store::User, {}, KEY_ALL_ACCESS, true, false};
+  static const HKEY__ classes{Store::Machine, {"Software", "Classes"}, KEY_ALL_ACCESS, true, true};
+  if (key == HKEY_LOCAL_MACHINE) return &machine;
+  if (key == HKEY_CURRENT_USER) return &user;
+  if (key == HKEY_CLASSES_ROOT) return &classes;
+  return openHandles().count(key) ? key : nullptr;
 }
 
 LONG invalidHandle() { return fail(ERROR_INVALID_HANDLE, "not an open registry key"); }
@@ -70,6 +79,11 @@ LONG splitSubKey(const char* subKey, Path* path) {
   const LONG r = regtree::splitPath(subKey ? subKey : "", path);
   if (r != ERROR_SUCCESS) return fail(r, std::string("invalid key path \"") + (subKey ? subKey : "") + "\"");
   return ERROR_SUCCESS;
+}
+
+LONG checkDepth(const Path& full) {
+  if (full.size() <= regtree::kMaxDepth + 2) return ERROR_SUCCESS;
+  return fail(ERROR_INVALID_PARAMETER, "keys nest at most " + std::to_string(regtree::kMaxDepth) + " deep");
 }
 
 Path concat(const Path& a, const Path& b) {
@@ -112,7 +126,7 @@ LONG grant(Store store, REGSAM wanted, REGSAM* granted) {
 
 HKEY newHandle(HKEY__ value) {
   HKEY h = new HKEY__(std::move(value));
-  g_handles.insert(h);
+  openHandles().insert(h);
   return h;
 }
 
@@ -185,6 +199,7 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD options, 
   if (const LONG r = grant(base->store, access, &granted)) return r;
   const bool isRoot = base->root && sub.empty();
   const Path full = concat(base->path, sub);
+  if (const LONG r = checkDepth(full)) return r;
   DWORD made = REG_OPENED_EXISTING_KEY;
   if (!isRoot && !(keyNow && regtree::findKey(*keyNow, sub))) {
     if (const LONG r = needRight(base, KEY_CREATE_SUB_KEY, "create subkeys")) return r;
@@ -206,7 +221,7 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD options, 
 LONG RegCloseKey(HKEY key) {
   std::lock_guard lock(g_mutex);
   if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
-  if (!g_handles.erase(key)) return invalidHandle();
+  if (!openHandles().erase(key)) return invalidHandle();
   delete key;
   return ERROR_SUCCESS;
 }
@@ -392,7 +407,7 @@ LONG RegImportFile(const char* path) {
   while ((ok = FileRead(f, buf, sizeof buf, &got)) && got > 0) text.append(buf, got);
   const int err = errno;
   FileClose(f);
-  if (!ok) return fail(ERROR_WRITE_FAULT, std::string("cannot read ") + path + ": " + strerror(err));
+  if (!ok) return fail(ERROR_READ_FAULT, std::string("cannot read ") + path + ": " + strerror(err));
   return RegImportText(text, path);
 }
 
@@ -412,7 +427,7 @@ LONG RegExportText(HKEY key, const char* subKey, std::string* text) {
     target = &kEmpty;
   }
   std::string name = h->classes ? "HKEY_CLASSES_ROOT" : regtree::storeRootName(h->store);
-  const std::string below = joined(full, h->classes ? kClassesRoot.path.size() : 0);
+  const std::string below = joined(full, h->classes ? 2 : 0);  // below Software\Classes
   if (!below.empty()) name += "\\" + below;
   *text = regtree::formatText(*target, name, true, false);
   return ERROR_SUCCESS;

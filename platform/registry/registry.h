@@ -59,9 +59,15 @@ struct HKEY__;
 using HKEY = HKEY__*;
 using REGSAM = DWORD;
 
-inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u));
-inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u));
-inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u));
+// The predefined roots are the addresses of three objects of the module, so
+// they are constants that may be used at any time, also during static
+// initialisation.
+namespace registry_roots {
+extern HKEY__ classesRoot, currentUser, localMachine;
+}
+inline constexpr HKEY HKEY_CLASSES_ROOT = &registry_roots::classesRoot;
+inline constexpr HKEY HKEY_CURRENT_USER = &registry_roots::currentUser;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = &registry_roots::localMachine;
 
 // Access rights.
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;

@@ -43,10 +43,13 @@ struct Cache {
   FILETIME lastWrite{};
 };
 
-Cache g_cache[2];
 thread_local std::string t_error;
 
-Cache& cacheOf(Store store) { return g_cache[store == Store::Machine ? 0 : 1]; }
+// Made on first use, so the registry works during static initialisation too.
+Cache& cacheOf(Store store) {
+  static Cache caches[2];
+  return caches[store == Store::Machine ? 0 : 1];
+}
 
 const char* storeLabel(Store store) { return store == Store::Machine ? "machine" : "user"; }
 
@@ -55,7 +58,7 @@ std::string parentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-LONG codeOf(int err) {
+LONG codeOf(int err, bool reading) {
   switch (err) {
     case EACCES:
     case EPERM:
@@ -64,13 +67,13 @@ LONG codeOf(int err) {
     case EDQUOT:
     case EFBIG: return ERROR_DISK_FULL;
     case ENOMEM: return ERROR_OUTOFMEMORY;
-    default: return ERROR_WRITE_FAULT;
+    default: return reading ? ERROR_READ_FAULT : ERROR_WRITE_FAULT;
   }
 }
 
 LONG systemFailure(const std::string& what, const std::string& path, int err) {
   setError("cannot " + what + " " + path + ": " + strerror(err));
-  return codeOf(err);
+  return codeOf(err, what == "read");
 }
 
 // flock on "<store>.lock", released when the object goes.
@@ -91,7 +94,9 @@ class StoreLock {
   }
 
   bool exclusive(const std::string& path) {
-    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const std::string name = path + ".lock";
+    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno == EACCES) fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);  // made by another user
     if (fd_ < 0) return false;
     take(LOCK_EX);
     return true;
@@ -269,12 +274,18 @@ LONG writeStore(Store store, const std::function<LONG(Key& root)>& change) {
   // Read again under the lock: another process may have written since.
   Key root;
   mode_t mode = 0644;
+  bool existed = false;
+  uid_t owner = 0;
+  gid_t group = 0;
   struct stat st;
   LONG code;
   const int fd = openStore(path, &st, &code);
   if (code != ERROR_SUCCESS) return code;
   if (fd >= 0) {
     mode = st.st_mode & 07777;
+    existed = true;
+    owner = st.st_uid;
+    group = st.st_gid;
     std::string error;
     code = loadFile(store, path, fd, &root, &error);
     close(fd);
@@ -290,7 +301,10 @@ LONG writeStore(Store store, const std::function<LONG(Key& root)>& change) {
   std::string temp = dir + "/." + path.substr(slash + 1) + ".XXXXXX";
   const int out = mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) return systemFailure("create a temporary file in", dir, errno);
-  const bool written = writeAll(out, text) && fsync(out) == 0 && fchmod(out, mode) == 0;
+  // The new file keeps the old one's permissions, and its owner when the
+  // superuser rewrites another user's store.
+  const bool written = writeAll(out, text) && fsync(out) == 0 && fchmod(out, mode) == 0 &&
+                       (!existed || geteuid() != 0 || fchown(out, owner, group) == 0);
   const int writeErr = errno;
   const bool closed = close(out) == 0;
   if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) {

@@ -134,6 +134,7 @@ LONG splitPath(std::string_view text, Path* path) {
     const std::string_view part = text.substr(0, sep);
     if (part.empty()) return ERROR_BAD_PATHNAME;
     if (part.size() > 255 || part.find_first_of("\r\n") != std::string_view::npos) return ERROR_INVALID_PARAMETER;
+    if (path->size() == kMaxDepth) return ERROR_INVALID_PARAMETER;
     path->emplace_back(part);
     if (sep == std::string_view::npos) return ERROR_SUCCESS;
     text.remove_prefix(sep + 1);

@@ -51,7 +51,9 @@ bool parseRoot(std::string_view name, Store* store, Path* prefix);
 const char* storeRootName(Store store);
 
 // Splits a key path at '\'. Empty components are refused, except one trailing
-// separator; so are names with a line break and names over 255 characters.
+// separator; so are names with a line break, names over 255 characters and
+// paths of more than kMaxDepth keys.
+constexpr size_t kMaxDepth = 512;
 LONG splitPath(std::string_view text, Path* path);
 
 // ---- the .reg format ----

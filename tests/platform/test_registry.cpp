@@ -99,6 +99,12 @@ class Registry : public ::testing::Test {
   int copies_ = 0;
 };
 
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 std::string toCrLf(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -306,6 +312,7 @@ TEST_F(Registry, ADamagedStoreIsRefusedWithItsLineAndLeftAlone) {
       {"REGEDIT4\n[HKEY_USERS\\x]\n", 2},
       {"REGEDIT4\n[HKLM\\a\\\\b]\n", 2},
       {"REGEDIT4\n[HKLM\\a\n", 2},
+      {"REGEDIT4\n\n[HKLM" + repeated("\\k", 513) + "]\n", 3},  // deeper than keys may nest
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n", 3, true},  // the user's keys in the machine store
   };
   for (const auto& c : cases) {
@@ -474,6 +481,24 @@ TEST_F(Registry, AnotherUserCannotWriteTheAdministratorsStore) {
   EXPECT_EQ(readWholeFile(machine_), before);
 }
 
+TEST_F(Registry, AStoreRewrittenByTheSuperuserStaysItsOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to start a process as another user";
+  ASSERT_EQ(setString(HKEY_CURRENT_USER, "Software", "by", "root"), ERROR_SUCCESS);  // makes the lock file too
+  ASSERT_EQ(chown(user_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(dir_.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(setString(HKEY_CURRENT_USER, "Software", "again", "root"), ERROR_SUCCESS);
+  struct stat st;
+  ASSERT_EQ(stat(user_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  // The owner writes it in turn, although the lock file is root's.
+  const int status = inChild([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 255;
+    return setString(HKEY_CURRENT_USER, "Software", "by", "owner") == ERROR_SUCCESS ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(query(HKEY_CURRENT_USER, "Software", "by").data, sz("owner"));
+}
+
 TEST_F(Registry, ClassesRootIsTheMachineStoresSoftwareClasses) {
   HKEY h;
   DWORD disposition = 0;
@@ -524,6 +549,9 @@ TEST_F(Registry, HandlesPathsAndArguments) {
     if (r == ERROR_SUCCESS) RegCloseKey(h);
   }
   EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(256, 'k').c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                            nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, repeated("k\\", 513).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
                             nullptr),
             ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(255, 'k').c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
