@@ -65,6 +65,23 @@ size_t decodeUtf8(std::string_view text, size_t i, char32_t* out) {
 
 }  // namespace
 
+namespace {
+
+// Appends a code point as Windows-1252, or a counted '?' when it has no byte.
+void appendCp1252(std::string& out, char32_t c, size_t* bad) {
+  BYTE b;
+  if (c <= 0xFFFF && Utf16ToCp1252(static_cast<WCHAR>(c), &b)) {
+    out += static_cast<char>(b);
+  } else {
+    out += '?';
+    ++*bad;
+  }
+}
+
+constexpr char32_t kMalformed = 0xFFFFFFFF;
+
+}  // namespace
+
 WCHAR Cp1252ToUtf16(BYTE byte) {
   return (byte >= 0x80 && byte <= 0x9F) ? kHigh[byte - 0x80] : static_cast<WCHAR>(byte);
 }
@@ -140,19 +157,10 @@ std::string Utf16ToCp1252(std::u16string_view text, size_t* replaced) {
   out.reserve(text.size());
   size_t bad = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const WCHAR c = text[i];
-    BYTE b;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      ++i;  // a pair: one character outside the code page
-      out += '?';
-      ++bad;
-    } else if (Utf16ToCp1252(c, &b)) {
-      out += static_cast<char>(b);
-    } else {
-      out += '?';
-      ++bad;
-    }
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);  // a pair: one character
+    appendCp1252(out, c, &bad);  // a lone surrogate has no byte either
   }
   if (replaced) *replaced = bad;
   return out;
@@ -172,20 +180,9 @@ std::string Utf8ToCp1252(std::string_view text, size_t* replaced) {
   for (size_t i = 0; i < text.size();) {
     char32_t c;
     const size_t len = decodeUtf8(text, i, &c);
-    BYTE b;
-    if (len == 0) {
-      out += '?';
-      ++bad;
-      ++i;
-      continue;
-    }
-    i += len;
-    if (c <= 0xFFFF && Utf16ToCp1252(static_cast<WCHAR>(c), &b)) {
-      out += static_cast<char>(b);
-    } else {
-      out += '?';
-      ++bad;
-    }
+    if (len == 0) c = kMalformed;  // each malformed byte stands for one character
+    i += len ? len : 1;
+    appendCp1252(out, c, &bad);
   }
   if (replaced) *replaced = bad;
   return out;

@@ -57,9 +57,17 @@ const HKEY__* resolve(HKEY key) {
 
 LONG invalidHandle() { return fail(ERROR_INVALID_HANDLE, "not an open registry key"); }
 
-LONG needRight(const HKEY__* h, REGSAM right, const char* what) {
-  if (h->access & right) return ERROR_SUCCESS;
-  return fail(ERROR_ACCESS_DENIED, std::string("the key was opened without the right to ") + what);
+// The handle for a call that needs `right` (0: none); null, with *code, when
+// the handle is not open or lacks the right.
+const HKEY__* handleFor(HKEY key, REGSAM right, const char* what, LONG* code) {
+  const HKEY__* h = resolve(key);
+  if (!h) {
+    *code = invalidHandle();
+  } else if (right && !(h->access & right)) {
+    *code = fail(ERROR_ACCESS_DENIED, std::string("the key was opened without the right to ") + what);
+    h = nullptr;
+  }
+  return h;
 }
 
 bool validValueName(const char* name) {
@@ -202,7 +210,8 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD options, 
   if (const LONG r = checkDepth(full)) return r;
   DWORD made = REG_OPENED_EXISTING_KEY;
   if (!isRoot && !(keyNow && regtree::findKey(*keyNow, sub))) {
-    if (const LONG r = needRight(base, KEY_CREATE_SUB_KEY, "create subkeys")) return r;
+    if (!(base->access & KEY_CREATE_SUB_KEY))
+      return fail(ERROR_ACCESS_DENIED, "the key was opened without the right to create subkeys");
     const LONG r = regtree::writeStore(base->store, [&](Key& root) {
       Key* parent;
       if (const LONG e = locateForChange(base, root, &parent)) return e;
@@ -228,9 +237,9 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
-  if (const LONG r = needRight(h, KEY_QUERY_VALUE, "query values")) return r;
+  LONG denied;
+  const HKEY__* h = handleFor(key, KEY_QUERY_VALUE, "query values", &denied);
+  if (!h) return denied;
   if (data && !size) return fail(ERROR_INVALID_PARAMETER, "a data buffer without its size");
   const Key* k;
   if (const LONG r = locate(h, &k, nullptr)) return r;
@@ -242,9 +251,9 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
-  if (const LONG r = needRight(h, KEY_SET_VALUE, "set values")) return r;
+  LONG denied;
+  const HKEY__* h = handleFor(key, KEY_SET_VALUE, "set values", &denied);
+  if (!h) return denied;
   if (!data && size) return fail(ERROR_INVALID_PARAMETER, "a data size without its data");
   if (!validValueName(valueName)) return fail(ERROR_INVALID_PARAMETER, "invalid value name");
   std::vector<BYTE> bytes(data, data + size);
@@ -258,9 +267,9 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
 
 LONG RegDeleteValueA(HKEY key, const char* valueName) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
-  if (const LONG r = needRight(h, KEY_SET_VALUE, "delete values")) return r;
+  LONG denied;
+  const HKEY__* h = handleFor(key, KEY_SET_VALUE, "delete values", &denied);
+  if (!h) return denied;
   const std::string name = valueName ? valueName : "";
   return regtree::writeStore(h->store, [&](Key& root) {
     Key* k = regtree::findKey(root, h->path);
@@ -273,9 +282,9 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* className, DWORD* classSize,
                    FILETIME* lastWrite) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
-  if (const LONG r = needRight(h, KEY_ENUMERATE_SUB_KEYS, "enumerate subkeys")) return r;
+  LONG denied;
+  const HKEY__* h = handleFor(key, KEY_ENUMERATE_SUB_KEYS, "enumerate subkeys", &denied);
+  if (!h) return denied;
   if (!name || !nameSize) return fail(ERROR_INVALID_PARAMETER, "no name buffer");
   const Key* k;
   FILETIME written;
@@ -290,9 +299,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, c
 LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data,
                    DWORD* dataSize) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
-  if (const LONG r = needRight(h, KEY_QUERY_VALUE, "query values")) return r;
+  LONG denied;
+  const HKEY__* h = handleFor(key, KEY_QUERY_VALUE, "query values", &denied);
+  if (!h) return denied;
   if (!name || !nameSize || (data && !dataSize)) return fail(ERROR_INVALID_PARAMETER, "missing buffer or size");
   const Key* k;
   if (const LONG r = locate(h, &k, nullptr)) return r;
@@ -307,9 +316,9 @@ LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classSize, DWORD*, DWORD
                       DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen,
                       DWORD* securityDescriptor, FILETIME* lastWrite) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
-  if (const LONG r = needRight(h, KEY_QUERY_VALUE, "query the key")) return r;
+  LONG denied;
+  const HKEY__* h = handleFor(key, KEY_QUERY_VALUE, "query the key", &denied);
+  if (!h) return denied;
   const Key* k;
   FILETIME written;
   if (const LONG r = locate(h, &k, &written)) return r;
@@ -339,8 +348,9 @@ namespace {
 // below it, otherwise only a subkey without subkeys goes.
 LONG deleteKey(HKEY key, const char* subKey, bool whole) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
+  LONG denied;
+  const HKEY__* h = handleFor(key, 0, "", &denied);
+  if (!h) return denied;
   Path sub;
   if (const LONG r = splitSubKey(subKey, &sub)) return r;
   if (sub.empty() && !whole) return fail(ERROR_INVALID_PARAMETER, "no key name");
@@ -413,8 +423,9 @@ LONG RegImportFile(const char* path) {
 
 LONG RegExportText(HKEY key, const char* subKey, std::string* text) {
   std::lock_guard lock(g_mutex);
-  const HKEY__* h = resolve(key);
-  if (!h) return invalidHandle();
+  LONG denied;
+  const HKEY__* h = handleFor(key, 0, "", &denied);
+  if (!h) return denied;
   Path sub;
   if (const LONG r = splitSubKey(subKey, &sub)) return r;
   const Key* k;
