@@ -204,7 +204,16 @@ HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDi
     // A file system without flock support keeps no share modes.
     if (flock(fd, op | LOCK_NB) != 0 && errno == EWOULDBLOCK) return fail(EWOULDBLOCK);
   }
-  if (disposition == FileDisposition::CreateAlways && ftruncate(fd, 0) != 0) return fail(errno);
+  if (disposition == FileDisposition::CreateAlways) {
+    // Emptying needs write access, also for a handle that will only read.
+    if (access != FileAccess::Read) {
+      if (ftruncate(fd, 0) != 0) return fail(errno);
+    } else {
+      const int t = open(sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+      if (t < 0) return fail(errno);
+      close(t);
+    }
+  }
   return fd;
 }
 

@@ -206,6 +206,11 @@ TEST(HandleFile, DispositionsReadWriteSeekTruncateDuplicate) {
   EXPECT_TRUE(FileGetSize(h, &size));
   EXPECT_EQ(size, 0);
   FileClose(h);
+  writeWholeFile(path, "again");
+  h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::CreateAlways);  // a reader too
+  EXPECT_TRUE(FileGetSize(h, &size));
+  EXPECT_EQ(size, 0);
+  FileClose(h);
 }
 
 TEST(HandleFile, ShareModesKeepOutConflictingOpens) {
