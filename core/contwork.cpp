@@ -165,6 +165,9 @@ int32_t fixed_words(uint16_t op) {
   }
 }
 
+// The decoder reads the image before it is swapped: words high byte first.
+uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
 struct Decoder {
   const uint8_t *base;
   size_t end;  // bytes of the section region, rounded down to whole words
@@ -172,7 +175,7 @@ struct Decoder {
   size_t phoneme_bytes;
   size_t fault = 0;
 
-  uint16_t word(size_t at) const { return cw_word(base + at); }
+  uint16_t word(size_t at) const { return be16(base + at); }
 
   uint16_t fail(uint16_t status, size_t at) {
     fault = at;
@@ -184,7 +187,7 @@ struct Decoder {
   bool is_record(int16_t code) const {
     if (code < 0 || !phonemes) return false;
     for (size_t off = 0; off + 2 <= phoneme_bytes;) {
-      const uint16_t length = cw_word(phonemes + off);
+      const uint16_t length = be16(phonemes + off);
       if (length < 12 || (length & 1) || off + length > phoneme_bytes) return false;
       if (off == static_cast<size_t>(code)) return true;
       if (off > static_cast<size_t>(code)) return false;

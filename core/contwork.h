@@ -77,20 +77,22 @@ uint16_t cw_run(tts_context *ctx, const uint8_t *program);
 void cw_step(tts_context *ctx);
 
 // Decodes a section once, when a rule file is checked, so that a damaged file
-// is refused before any run. `section` points at the section's first word and
-// `length` is the number of bytes of its region (trailing data after the
-// section's CW_END is allowed); `phonemes` is the phoneme table and
-// `phoneme_bytes` the number of bytes available from its start. Both are read
-// in machine byte order, i.e. after the image has been swapped. Checks: every
-// opcode is defined; every rule begins with a begin word, its length lies
-// inside the section and its body's instructions end exactly at the next rule;
-// patterns are at least as long as their tests and their conditions fill them
-// exactly; every code of CW_REPLACE/CW_REPLACE_NEXT names a record of the
-// phoneme table (and its low byte is a multiple of 12); every variable index
-// is 0-9; the rules are followed by CW_END. Returns 0, or the status of the
-// first fault (CW_ST_BAD_OPCODE, CW_ST_BAD_LAYOUT, CW_ST_BAD_PATTERN,
-// CW_ST_BAD_CODE, CW_ST_BAD_VARIABLE) with its byte offset in *fault_at when
-// fault_at is not null.
+// is refused before any run. Reads the image as loaded, in file byte order
+// (words high byte first), before CMD_SWAP_RULES: `section` points at the
+// section's first word and `length` is the number of bytes of its region
+// (data after the section's CW_END is allowed); `phonemes` is the phoneme
+// table and `phoneme_bytes` the number of bytes available from its start.
+// Checks: every opcode is defined; every rule begins with a begin word, its
+// length lies inside the section and its body's instructions end exactly at
+// the next rule; patterns are at least as long as their tests and their
+// conditions fill them exactly; every code of CW_REPLACE/CW_REPLACE_NEXT
+// names a record of the phoneme table (and the replace word's low byte is a
+// multiple of 12); every variable index is 0-9; the rules are followed by
+// CW_END. Returns 0, or the status of the first fault (CW_ST_BAD_OPCODE,
+// CW_ST_BAD_LAYOUT, CW_ST_BAD_PATTERN, CW_ST_BAD_CODE, CW_ST_BAD_VARIABLE)
+// with its byte offset from `section` in *fault_at when fault_at is not null.
+// A section it accepts, once swapped, runs without reading outside its
+// region and the phoneme table.
 uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *phonemes,
                           size_t phoneme_bytes, size_t *fault_at);
 

@@ -27,42 +27,28 @@ std::vector<TestPhoneme> default_phonemes() {
   return p;
 }
 
-namespace {
-
-uint32_t be32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-void swap_words(uint8_t *p, size_t bytes) {
-  for (size_t i = 0; i + 1 < bytes; i += 2) std::swap(p[i], p[i + 1]);
-}
-
-}  // namespace
-
 void CwTest::build(std::vector<TestPhoneme> phonemes, int16_t pool) {
   destroy();
   builder.phonemes = std::move(phonemes);
-  image = builder.build();
-  // Turn the phoneme table into machine order, as the image swap does.
-  const uint32_t table = be32(image.data() + 32);
-  for (size_t off = table;;) {
-    const uint16_t length = static_cast<uint16_t>(image[off] << 8 | image[off + 1]);
-    swap_words(image.data() + off, length ? length : 2);
-    if (!length) break;
-    off += length;
-  }
-  ctx = static_cast<tts_context *>(core_calloc(1, sizeof(tts_context)));
-  ctx->pool = static_cast<phoneme_element *>(core_calloc(static_cast<size_t>(pool), sizeof(phoneme_element)));
-  ctx->pool_size = pool;
-  ctx->phoneme_table = image.data() + table;
-  tts_init_lists(ctx);
+  file_image = builder.build();
+  core = std::make_unique<TestCore>(builder, pool);
+  ctx = core->ctx;
 }
 
-void CwTest::destroy() {
-  if (!ctx) return;
-  core_free(ctx->pool);
-  core_free(ctx);
-  ctx = nullptr;
+std::vector<uint8_t> CwTest::file_order(const Words &w) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t x : w) {
+    bytes.push_back(static_cast<uint8_t>(x >> 8));
+    bytes.push_back(static_cast<uint8_t>(x));
+  }
+  return bytes;
+}
+
+uint16_t CwTest::check(const Words &w, size_t *fault, size_t bytes) const {
+  const std::vector<uint8_t> section = file_order(w);
+  const size_t table = image_get32(file_image, 32);
+  return cw_check_section(section.data(), bytes == SIZE_MAX ? section.size() : bytes, file_image.data() + table,
+                          file_image.size() - table, fault);
 }
 
 uint16_t CwTest::code(const char *symbol) const {

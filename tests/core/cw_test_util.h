@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,10 @@ class CwTest : public ::testing::Test {
   void SetUp() override { build(default_phonemes(), 64); }
   void TearDown() override { destroy(); }
 
-  // A fresh context with a pool of `pool` nodes over the given table.
+  // A fresh context (CMD_INIT) with a pool of `pool` nodes, bound to an
+  // image with the given phoneme table (CMD_SWAP_RULES, CMD_RULES).
   void build(std::vector<TestPhoneme> phonemes, int16_t pool);
-  void destroy();
+  void destroy() { core.reset(); }
 
   uint16_t code(const char *symbol) const;
   // Appends the elements of `text` to the pending list.
@@ -121,9 +123,15 @@ class CwTest : public ::testing::Test {
   static Words attr_words(phoneme_element *e);
   static int32_t block_count(const phoneme_element *e);
 
-  tts_context *ctx = nullptr;
+  // The section decoder's view: `w` in file byte order, checked against the
+  // image's phoneme table as loaded.
+  uint16_t check(const Words &w, size_t *fault = nullptr, size_t bytes = SIZE_MAX) const;
+  static std::vector<uint8_t> file_order(const Words &w);
+
   RuleImageBuilder builder;
-  std::vector<uint8_t> image;
+  std::unique_ptr<TestCore> core;
+  std::vector<uint8_t> file_image;  // the bound image as loaded, before the swap
+  tts_context *ctx = nullptr;
 };
 
 }  // namespace cwt

@@ -8,11 +8,6 @@ namespace {
 
 class CwCheck : public CwTest {
  protected:
-  size_t table_bytes() const { return image.size() - static_cast<size_t>(ctx->phoneme_table - image.data()); }
-  uint16_t check(const Words &w, size_t *fault = nullptr, size_t bytes = SIZE_MAX) {
-    return cw_check_section(reinterpret_cast<const uint8_t *>(w.data()), bytes == SIZE_MAX ? 2 * w.size() : bytes,
-                            ctx->phoneme_table, table_bytes(), fault);
-  }
   // A section that uses every opcode with well-formed operands.
   Words every_opcode() {
     const uint16_t A = code("A"), B = code("B"), X = code("X");
@@ -47,6 +42,30 @@ TEST_F(CwCheck, AWellFormedSectionIsAccepted) {
   // An odd region length counts whole words only.
   const Words s = section({rule({CW_NOP})});
   EXPECT_EQ(check(s, nullptr, 2 * s.size() + 1), 0);
+}
+
+TEST_F(CwCheck, ASectionIsCheckedAsLoadedAndRunAfterTheSwap) {
+  const Words program = section({rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS,
+                                            CW_MATCH_CODE_LEFT, code("A")} +
+                                      replace(1, {code("X")}) + Words{CW_CHANGED})});
+  builder.sections[0] = program;
+  build(builder.phonemes, 64);
+  const size_t start = image_get32(file_image, 36);  // section 0's region ends where section 1's begins
+  const size_t end = image_get32(file_image, 40);
+  const size_t table = image_get32(file_image, 32);
+  EXPECT_EQ(cw_check_section(file_image.data() + start, end - start, file_image.data() + table,
+                             file_image.size() - table, nullptr),
+            0);
+  parse("ABDBD");
+  EXPECT_EQ(cw_run(ctx, ctx->section[0]), 0);
+  EXPECT_EQ(text(), "AXDBD");
+  // The same region with its replace code damaged is refused.
+  std::vector<uint8_t> damaged = file_image;
+  image_put16(damaged, start + 2 * (program.size() - 3), 0x0FFE);
+  size_t at = 0;
+  EXPECT_EQ(cw_check_section(damaged.data() + start, end - start, damaged.data() + table, damaged.size() - table, &at),
+            CW_ST_BAD_CODE);
+  EXPECT_EQ(at, 2 * (program.size() - 3));
 }
 
 TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
@@ -93,7 +112,7 @@ TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
     EXPECT_EQ(check(c.words, &at), c.status);
     EXPECT_EQ(at, c.at);
   }
-  EXPECT_EQ(cw_check_section(nullptr, 100, ctx->phoneme_table, table_bytes(), nullptr), CW_ST_BAD_LAYOUT);
+  EXPECT_EQ(cw_check_section(nullptr, 100, file_image.data(), file_image.size(), nullptr), CW_ST_BAD_LAYOUT);
 }
 
 TEST_F(CwCheck, EveryAcceptedMutationOfAProgramRunsToAStatus) {
