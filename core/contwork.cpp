@@ -111,6 +111,7 @@ void cw_step(tts_context *ctx) {
 
 uint16_t cw_run(tts_context *ctx, const uint8_t *program) {
   cw_state &s = ctx->cw;
+  if (!program) return CW_ST_BAD_LAYOUT;
   s.section = program;
   s.pc = program + 2;
   s.restart = program + 6;

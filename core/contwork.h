@@ -68,8 +68,10 @@ enum : uint32_t {
 };
 
 // Runs the section `program` over the pending list: 0 when it ends at CW_END,
-// otherwise the status that stopped it. The poll callback, when installed
-// with a positive interval, is called after every interval-th instruction.
+// otherwise the status that stopped it (CW_ST_BAD_LAYOUT for a null
+// program). The poll callback, when installed with a positive interval, is
+// called after every interval-th instruction; it must not run rules on the
+// same context.
 uint16_t cw_run(tts_context *ctx, const uint8_t *program);
 
 // Executes one instruction: reads the opcode at the program counter and runs
