@@ -214,9 +214,7 @@ struct Decoder {
     if (header & 0x2000) {
       size_t c = at + tests;
       while (c < at + length) {
-        const uint16_t code = word(c) & 0x3F;
-        const bool constant = code == 24 || code == 30 || code == 36 || code == 44 || code == 52 || code == 60;
-        c += constant ? 4 : 2;
+        c += cw_cond_has_constant(word(c) & 0x3F) ? 4 : 2;
       }
       if (c != at + length) {
         *status = fail(CW_ST_BAD_PATTERN, at);

@@ -116,23 +116,20 @@ int32_t pattern_length(const uint8_t *p) { return cw_word(p) & 0x0FFE; }
 // false when neither the element nor its record holds the key with a value.
 bool condition_value(tts_context *ctx, uint16_t cond, int16_t *value) {
   const uint16_t key = cond & 0xFF00;
+  const bool vector = (key & 0x8000) == 0;
+  const bool last = vector && (cond & 0x80);
   phoneme_element *e = ctx->cw.current;
-  uint16_t header;
   uint16_t word;
   const int32_t pos = cw_attr_find(ctx, key);
   if (pos >= 0) {
-    header = cw_attr_get(e, pos);
-    if ((header & 0xFE) == 0) return false;  // an own entry without value hides the default
-    const bool last = (cond & 0x80) && !(key & 0x8000);
+    if ((cw_attr_get(e, pos) & 0xFE) == 0) return false;  // an own entry without value hides the default
     word = cw_attr_get(e, last ? ctx->cw.attr_last : pos + 2);
   } else {
     const uint8_t *def = cw_attr_default(ctx, key);
     if (!def) return false;
-    header = cw_word(def);
-    const bool last = (cond & 0x80) && !(key & 0x8000);
-    word = cw_word(def + (last ? (header & 0xFE) : 2));
+    word = cw_word(def + (last ? (cw_word(def) & 0xFE) : 2));
   }
-  if (key & 0x8000)
+  if (!vector)
     *value = static_cast<int16_t>(word);
   else if (cond & 0x40)
     *value = static_cast<int8_t>(word >> 8);
@@ -141,8 +138,34 @@ bool condition_value(tts_context *ctx, uint16_t cond, int16_t *value) {
   return true;
 }
 
-bool has_constant(uint16_t code) {
-  return code == 24 || code == 30 || code == 36 || code == 44 || code == 52 || code == 60;
+// CW_REPEAT_ELEM and its left-moving form: m required matches of the pattern,
+// then up to x more. Moving right, the tail ends the rule and leaving the
+// focus clears the guard; moving left, the head fails the attempt and the
+// guard is not touched.
+template <bool Left>
+void repeat(tts_context *ctx) {
+  cw_state &s = ctx->cw;
+  const uint16_t count = cw_fetch(ctx);
+  const uint8_t *pattern = s.pc;
+  const phoneme_element *end = Left ? &ctx->pending.head : &ctx->pending.tail;
+  auto step = [&s] {
+    if (Left)
+      s.current = s.current->prev;
+    else
+      advance(s);
+  };
+  for (int32_t i = count >> 8; i > 0; --i) {
+    if (s.current == end) return Left ? cw_next_position(ctx) : cw_rule_fail(ctx);
+    s.pc = pattern;
+    if (cw_test_elem(ctx)) return cw_next_position(ctx);
+    step();
+  }
+  for (int32_t i = count & 0xFF; i > 0 && s.current != end; --i) {
+    s.pc = pattern;
+    if (cw_test_elem(ctx)) break;
+    step();
+  }
+  s.pc = pattern + pattern_length(pattern);
 }
 
 }  // namespace
@@ -150,7 +173,7 @@ bool has_constant(uint16_t code) {
 int32_t cw_attr_cond(tts_context *ctx, int16_t value) {
   cw_state &s = ctx->cw;
   const uint16_t code = cw_fetch(ctx) & 0x3F;
-  const int16_t constant = has_constant(code) ? static_cast<int16_t>(cw_fetch(ctx)) : 0;
+  const int16_t constant = cw_cond_has_constant(code) ? static_cast<int16_t>(cw_fetch(ctx)) : 0;
   switch (code) {
     case 0: s.v[0] = value; return 0;
     case 1: case 2: case 3: case 4: case 5: s.var[code - 1] = value; return 0;
@@ -222,38 +245,6 @@ void cw_op_focus_elem(tts_context *ctx) {
   s.pc = pattern + pattern_length(pattern);
 }
 
-void cw_op_repeat_elem(tts_context *ctx) {
-  cw_state &s = ctx->cw;
-  const uint16_t count = cw_fetch(ctx);
-  const uint8_t *pattern = s.pc;
-  for (int32_t i = count >> 8; i > 0; --i) {
-    if (s.current == &ctx->pending.tail) return cw_rule_fail(ctx);
-    s.pc = pattern;
-    if (cw_test_elem(ctx)) return cw_next_position(ctx);
-    advance(s);
-  }
-  for (int32_t i = count & 0xFF; i > 0 && s.current != &ctx->pending.tail; --i) {
-    s.pc = pattern;
-    if (cw_test_elem(ctx)) break;
-    advance(s);
-  }
-  s.pc = pattern + pattern_length(pattern);
-}
+void cw_op_repeat_elem(tts_context *ctx) { repeat<false>(ctx); }
 
-void cw_op_repeat_elem_left(tts_context *ctx) {
-  cw_state &s = ctx->cw;
-  const uint16_t count = cw_fetch(ctx);
-  const uint8_t *pattern = s.pc;
-  for (int32_t i = count >> 8; i > 0; --i) {
-    if (s.current == &ctx->pending.head) return cw_next_position(ctx);
-    s.pc = pattern;
-    if (cw_test_elem(ctx)) return cw_next_position(ctx);
-    s.current = s.current->prev;
-  }
-  for (int32_t i = count & 0xFF; i > 0 && s.current != &ctx->pending.head; --i) {
-    s.pc = pattern;
-    if (cw_test_elem(ctx)) break;
-    s.current = s.current->prev;
-  }
-  s.pc = pattern + pattern_length(pattern);
-}
+void cw_op_repeat_elem_left(tts_context *ctx) { repeat<true>(ctx); }

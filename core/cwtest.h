@@ -25,6 +25,12 @@ struct phoneme_element;
 // condition code sets status 0x50 and fails.
 int32_t cw_test_elem(tts_context *ctx);
 
+// Condition codes 24, 30, 36, 44, 52 and 60 (<, <=, =, !=, >=, >) are
+// followed by a signed 16-bit constant.
+inline bool cw_cond_has_constant(uint16_t code) {
+  return code == 24 || code == 30 || code == 36 || code == 44 || code == 52 || code == 60;
+}
+
 // 0 when the attribute condition at the program counter holds for `value`,
 // 1 when not; consumes the condition word and its constant. Codes 0-18 store
 // the value into V0-V3 or VAR 0-9 and always hold.

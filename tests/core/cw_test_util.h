@@ -13,6 +13,7 @@
 
 #include "contwork.h"
 #include "cwcodes.h"
+#include "cwtest.h"
 #include "rule_image_builder.h"
 #include "ttsctx.h"
 
@@ -50,7 +51,7 @@ inline Words section(std::initializer_list<Words> rules) {
 // (only for the comparing codes).
 inline Words cond(uint8_t key, uint8_t code, int16_t constant = 0, bool last = false, bool high = false) {
   Words w{static_cast<uint16_t>(key << 8 | (last ? 0x80 : 0) | (high ? 0x40 : 0) | code)};
-  if (code == 24 || code == 30 || code == 36 || code == 44 || code == 52 || code == 60) w.push_back(s16(constant));
+  if (cw_cond_has_constant(code)) w.push_back(s16(constant));
   return w;
 }
 
