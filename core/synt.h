@@ -25,7 +25,9 @@ struct synt_state;
 // Frame callback: receives the SYNT_USER_DATA pointer and returns the next
 // frame, or null for one frame period of silence. Called from inside
 // synt_generate; the synthesizer reads the frame before it returns to its
-// caller or calls the callback again.
+// caller or calls the callback again. The callback may read
+// SYNT_SAMPLES_DONE (the samples of this call that precede the frame) and
+// change settings, but must not destroy the synthesizer.
 using synt_frame_cb = const synt_frame *(*)(void *user);
 
 // Commands of synt_ctrl. The command is taken as a signed 16-bit number.

@@ -49,6 +49,21 @@ void choose_functions(synt_state *s) {
   }
 }
 
+// The type's coefficient record and generator state, with their initial
+// noise taps, pitch counter and noise register; false when one fails.
+template <typename Coef, typename Gen>
+bool allocate_voice(synt_voice *v) {
+  auto *coef = allocate<Coef>();
+  auto *gen = allocate<Gen>();
+  v->coef = coef;
+  v->gen = gen;
+  if (!coef || !gen) return false;
+  coef->noise_mask = 0x1D87;
+  gen->pitch_counter = 512;
+  gen->noise = 0xFFF8;
+  return true;
+}
+
 // Allocates every record of a state of type 0 or 1; false when one fails.
 bool allocate_records(synt_state *s) {
   synt_tables *t = s->tables = allocate<synt_tables>();
@@ -62,26 +77,8 @@ bool allocate_records(synt_state *s) {
   t->bandwidth2 = allocate<int16_t>(SYNT_BANDWIDTHS);
   if (!t->voice || !t->params || !t->gain || !t->resonance || !t->bandwidth1 || !t->radius || !t->bandwidth2)
     return false;
-  if (s->type == SYNT_TYPE_FORMANT) {
-    auto *gen = allocate<synt_gen0>();
-    auto *coef = allocate<synt_coef0>();
-    t->voice->gen = gen;
-    t->voice->coef = coef;
-    if (!gen || !coef) return false;
-    coef->noise_mask = 0x1D87;
-    gen->pitch_counter = 512;
-    gen->noise = 0xFFF8;
-  } else {
-    auto *gen = allocate<synt_gen1>();
-    auto *coef = allocate<synt_coef1>();
-    t->voice->gen = gen;
-    t->voice->coef = coef;
-    if (!gen || !coef) return false;
-    coef->noise_mask = 0x1D87;
-    gen->pitch_counter = 512;
-    gen->noise = 0xFFF8;
-  }
-  return true;
+  return s->type == SYNT_TYPE_FORMANT ? allocate_voice<synt_coef0, synt_gen0>(t->voice)
+                                     : allocate_voice<synt_coef1, synt_gen1>(t->voice);
 }
 
 int32_t set_param_names(synt_state *s, const int16_t *list) {

@@ -43,6 +43,18 @@ int32_t pitch_of(const synt_tables *t, const synt_frame *f, const frame_gains &g
   int32_t p = (g.voicing != 0 || g.nasal != 0) ? value_of(t, f, SYNT_F0, range::raw) : 10;
   return std::max<int32_t>(p, 10);
 }
+
+// Sets the gains of either type's coefficient record; returns the pitch value.
+template <typename Coef>
+int32_t set_gains(Coef *c, const synt_tables *t, const synt_frame *f) {
+  const frame_gains g = gains_of(t, f);
+  c->voicing = g.voicing;
+  c->aspiration = g.aspiration;
+  c->nasal = g.nasal;
+  c->fric_mix = g.fric_mix;
+  c->frication = g.frication;
+  return pitch_of(t, f, g);
+}
 }  // namespace
 
 synt_resonator synt_resonator_coefs(const synt_tables *t, int32_t f, int32_t b, int32_t q) {
@@ -57,12 +69,7 @@ synt_resonator synt_resonator_coefs(const synt_tables *t, int32_t f, int32_t b, 
 int32_t synt_update0(synt_state *s, const synt_frame *frame) {
   const synt_tables *t = s->tables;
   synt_coef0 *c = synt_coef0_of(s);
-  const frame_gains g = gains_of(t, frame);
-  c->voicing = g.voicing;
-  c->aspiration = g.aspiration;
-  c->nasal = g.nasal;
-  c->fric_mix = g.fric_mix;
-  c->frication = g.frication;
+  const int32_t pitch = set_gains(c, t, frame);
 
   const int32_t fh = freq(t, frame, SYNT_FH);
   c->cascade[0] = synt_resonator_coefs(t, freq(t, frame, SYNT_F1), bw(t, frame, SYNT_B1), 14);
@@ -76,19 +83,14 @@ int32_t synt_update0(synt_state *s, const synt_frame *frame) {
   c->fric2 = synt_resonator_coefs(t, freq(t, frame, SYNT_K2), bw(t, frame, SYNT_C2), 12);
   c->fric1 = synt_resonator_coefs(t, freq(t, frame, SYNT_K1), bw(t, frame, SYNT_C1), 12);
 
-  c->period = (s->sample_rate / pitch_of(t, frame, g)) / 2;
+  c->period = (s->sample_rate / pitch) / 2;
   return 0;
 }
 
 int32_t synt_update1(synt_state *s, const synt_frame *frame) {
   const synt_tables *t = s->tables;
   synt_coef1 *c = synt_coef1_of(s);
-  const frame_gains g = gains_of(t, frame);
-  c->voicing = g.voicing;
-  c->aspiration = g.aspiration;
-  c->nasal = g.nasal;
-  c->fric_mix = g.fric_mix;
-  c->frication = g.frication;
+  const int32_t pitch = set_gains(c, t, frame);
 
   // The shifted index is clamped after the shift, so FH below 4 gives 0.
   const int32_t fh = std::clamp<int32_t>(value_of(t, frame, SYNT_FH, range::raw) - 4, 0, SYNT_FREQS - 1);
@@ -99,6 +101,6 @@ int32_t synt_update1(synt_state *s, const synt_frame *frame) {
   c->nasal_res = synt_resonator_coefs(t, freq(t, frame, SYNT_FN), bw(t, frame, SYNT_BN), 14);
   c->fric1 = synt_resonator_coefs(t, freq(t, frame, SYNT_K1), bw(t, frame, SYNT_C1), 12);
 
-  c->period = static_cast<int16_t>(s->sample_rate / pitch_of(t, frame, g)) / 2;
+  c->period = static_cast<int16_t>(s->sample_rate / pitch) / 2;
   return 0;
 }

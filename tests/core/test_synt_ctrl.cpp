@@ -77,20 +77,20 @@ TEST(SyntCreate, NewStateHasTheDefaults) {
       EXPECT_STREQ(s.tables->params[e].name, synt_table_a[e].name);
       EXPECT_EQ(s.tables->params[e].position, e < SYNT_USED_PARAMS ? e + 1 : -1) << e;
     }
+    auto check_records = [](const auto *coef, const auto *gen, int32_t tilt) {
+      EXPECT_EQ(coef->noise_mask, 0x1D87);
+      EXPECT_EQ(coef->tilt, tilt);
+      EXPECT_EQ(gen->pitch_counter, 512);
+      EXPECT_EQ(gen->noise, 0xFFF8);
+    };
     if (type == SYNT_TYPE_FORMANT) {
       EXPECT_EQ(s.update, &synt_update0);
       EXPECT_EQ(s.generator, &synt_generate0);
-      EXPECT_EQ(synt_coef0_of(synth.s)->noise_mask, 0x1D87);
-      EXPECT_EQ(synt_coef0_of(synth.s)->tilt, 231337269);  // 200 Hz at 11025
-      EXPECT_EQ(synt_gen0_of(synth.s)->pitch_counter, 512);
-      EXPECT_EQ(synt_gen0_of(synth.s)->noise, 0xFFF8);
+      check_records(synt_coef0_of(synth.s), synt_gen0_of(synth.s), 231337269);  // 200 Hz at 11025
     } else {
       EXPECT_EQ(s.update, &synt_update1);
       EXPECT_EQ(s.generator, &synt_generate1);
-      EXPECT_EQ(synt_coef1_of(synth.s)->noise_mask, 0x1D87);
-      EXPECT_EQ(synt_coef1_of(synth.s)->tilt, 932909728);  // 1000 Hz at 11025
-      EXPECT_EQ(synt_gen1_of(synth.s)->pitch_counter, 512);
-      EXPECT_EQ(synt_gen1_of(synth.s)->noise, 0xFFF8);
+      check_records(synt_coef1_of(synth.s), synt_gen1_of(synth.s), 932909728);  // 1000 Hz at 11025
     }
   }
 }
