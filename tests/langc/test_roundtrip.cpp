@@ -31,9 +31,10 @@ phoneme a +vowel +voiced ?nasal
   stress -3
   tone 1:2 3:4
   0x95 none
+end
+phoneme b *nasal
   .word 0x1234
 end
-phoneme b *nasal end
 phoneme "  " end
 phoneme "#" -vowel end
 phoneme "_" end
@@ -180,6 +181,8 @@ TEST(LangcRoundTrip, EveryOpcodeAndCondition) {
   EXPECT_NE(text.find("stress ?13"), std::string::npos);
   EXPECT_NE(text.find("tone.last.hi < -1"), std::string::npos);
   EXPECT_NE(text.find("stress -> VAR9"), std::string::npos);
+  EXPECT_NE(text.find("  stress -3\n  0x95 none\n  dur 8\n  P1 -2:10 5:255\n  tone 1:2 3:4\n"), std::string::npos)
+      << text;
 }
 
 TEST(LangcRoundTrip, RawSectionsAndOddWords) {
