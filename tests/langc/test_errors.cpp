@@ -132,3 +132,34 @@ TEST(LangcErrors, BinaryInputIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LangcErrors, ScrambledSourcesNeverCrash) {
+  // Bytes of the fixture source replaced, dropped or duplicated at random:
+  // the compiler answers with a file or with errors, and never with both.
+  const std::vector<uint8_t> bytes = read_bytes(std::string(PRL_FIXTURE_LANG_DIR) + "/fixture.lang");
+  const std::string source(bytes.begin(), bytes.end());
+  ASSERT_FALSE(source.empty());
+  const char alphabet[] = " \n\"#[]{}()-:_/>=?0123456789aAxX";
+  uint32_t seed = 777;
+  auto next = [&] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string s = source;
+    for (int k = 0; k < 6; ++k) {
+      const size_t at = next() % s.size();
+      switch (next() % 3) {
+        case 0: s[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+        case 1: s.erase(at, 1 + next() % 20); break;
+        default: s.insert(at, s.substr(next() % s.size(), 1 + next() % 20)); break;
+      }
+    }
+    auto out = prl::langc::compile(s + "\nlexicon block\n", "scrambled.lang");
+    EXPECT_NE(out.ok(), out.bytes.empty());
+  }
+}
+
+}  // namespace

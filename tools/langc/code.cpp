@@ -1,7 +1,5 @@
 #include "code.h"
 
-#include <cstdio>
-
 #include "cwcodes.h"
 
 namespace prl::langc {
@@ -306,12 +304,6 @@ bool read_attr(const OpInfo &op, Cursor &c, const Symbols &s, std::vector<uint16
   return true;
 }
 
-std::string hex(unsigned v, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%0*X", digits, v);
-  return buf;
-}
-
 }  // namespace
 
 const std::vector<OpInfo> &all_ops() { return kOps; }
@@ -589,7 +581,7 @@ std::string format_features(uint32_t value, uint32_t mask, const Symbols &s) {
 std::string format_key(int key, const Symbols &s) {
   auto it = s.key_name.find(key);
   if (it != s.key_name.end()) return it->second;
-  return hex(static_cast<unsigned>(key), 2);
+  return hex_text(static_cast<uint32_t>(key), 2);
 }
 
 bool format_instruction(const uint16_t *w, size_t n, const Symbols &s, std::string &text, size_t &used) {

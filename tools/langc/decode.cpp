@@ -9,16 +9,6 @@ namespace prl::langc {
 
 namespace {
 
-std::string hexs(uint32_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), digits[v & 15]);
-    v >>= 4;
-  } while (v);
-  return "0x" + s;
-}
-
 class Reader {
  public:
   Reader(const uint8_t *img, size_t size) : img_(img), size_(size) {}
@@ -104,14 +94,14 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   out.image_size = r.size();
   lang.lang = std::string{static_cast<char>(r.byte(kLanguageCode)), static_cast<char>(r.byte(kLanguageCode + 1))};
   for (size_t w : {0, 4, 8, 16, 28})
-    if (r.w32(w) != 0) out.notes.push_back("header word " + std::to_string(w / 4) + " is " + hexs(r.w32(w)) + "; it is not kept");
+    if (r.w32(w) != 0) out.notes.push_back("header word " + std::to_string(w / 4) + " is " + hex_text(r.w32(w)) + "; it is not kept");
 
   // Parameter table.
   const uint32_t table = r.w32(kWordPhonemes);
   const size_t count = r.w16(kParamCount) / 2;
   const size_t names = r.w16(kNameCount) / 2;
   if (table < kParamTable || (table - kParamTable) % 8 || !r.has(table, 2)) {
-    error = "phoneme table offset " + hexs(table) + " does not follow a parameter table inside the image";
+    error = "phoneme table offset " + hex_text(table) + " does not follow a parameter table inside the image";
     return false;
   }
   const size_t n = (table - kParamTable) / 8;
@@ -159,7 +149,7 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
         ok = false;
       q += 3 + name.size();
     }
-    if (!ok) out.notes.push_back("the name block at " + hexs(nb) + " is damaged; names are partly lost");
+    if (!ok) out.notes.push_back("the name block at " + hex_text(nb) + " is damaged; names are partly lost");
   }
 
   // Phoneme table.
@@ -167,13 +157,13 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   size_t q = table;
   for (;;) {
     if (!r.has(q, 2)) {
-      error = "phoneme table runs off the end of the image at " + hexs(static_cast<uint32_t>(q));
+      error = "phoneme table runs off the end of the image at " + hex_text(static_cast<uint32_t>(q));
       return false;
     }
     const uint16_t len = r.w16(q);
     if (len == 0) break;
     if (len < 12 || (len & 1) || !r.has(q, len)) {
-      error = "bad phoneme record at " + hexs(static_cast<uint32_t>(q)) + ": length " + std::to_string(len);
+      error = "bad phoneme record at " + hex_text(static_cast<uint32_t>(q)) + ": length " + std::to_string(len);
       return false;
     }
     Phoneme p;
@@ -197,7 +187,7 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
     if (!at[s]) continue;
     uint32_t end = region_end[s];
     if ((at[s] & 1) || (end & 1) || end < at[s] || end > r.size()) {
-      error = "section " + std::to_string(s) + " at " + hexs(at[s]) + " has no valid end (" + hexs(end) + ")";
+      error = "section " + std::to_string(s) + " at " + hex_text(at[s]) + " has no valid end (" + hex_text(end) + ")";
       return false;
     }
     std::vector<uint16_t> words;
@@ -208,14 +198,14 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   // Character blocks.
   out.char_offset = w13;
   if (!r.has(w13, kCharBlockSize)) {
-    error = "character block at " + hexs(w13) + " lies outside the image";
+    error = "character block at " + hex_text(w13) + " lies outside the image";
     return false;
   }
   for (int c = 0; c < 128; ++c) lang.classes[c] = static_cast<int8_t>(r.byte(w13 + c));
   out.ext_offset = w14;
   if (w14) {
     if (!r.has(w14, kExtBlockSize)) {
-      error = "extended character block at " + hexs(w14) + " lies outside the image";
+      error = "extended character block at " + hex_text(w14) + " lies outside the image";
       return false;
     }
     lang.extended = true;
@@ -239,7 +229,7 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   if (lex) {
     lang.lex_form = LexForm::Block;
     if (!r.has(lex, 4) || r.w32(lex) < 4 || !r.has(lex, r.w32(lex))) {
-      error = "lexicon block at " + hexs(lex) + " lies outside the image";
+      error = "lexicon block at " + hex_text(lex) + " lies outside the image";
       return false;
     }
     const size_t end = lex + r.w32(lex);

@@ -161,4 +161,10 @@ std::string quote_token(std::string_view text, bool force) {
   return out;
 }
 
+std::string hex_text(uint32_t value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%0*X", digits, static_cast<unsigned>(value));
+  return buf;
+}
+
 }  // namespace prl::langc

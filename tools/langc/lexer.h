@@ -54,4 +54,7 @@ bool parse_int(std::string_view text, int64_t &value);
 // safe, else quoted with escapes.
 std::string quote_token(std::string_view text, bool force = false);
 
+// "0x" and at least `digits` upper-case hexadecimal digits.
+std::string hex_text(uint32_t value, int digits = 1);
+
 }  // namespace prl::langc

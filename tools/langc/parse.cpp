@@ -40,6 +40,21 @@ bool is_identifier(std::string_view s) {
   return true;
 }
 
+// The words of a ".word" line; false after an error.
+bool read_words(const Line &l, std::vector<uint16_t> &out, Diags &d) {
+  Cursor c(l, 1);
+  if (c.done()) {
+    d.error(c.here(), "missing operand: expected words after .word");
+    return false;
+  }
+  while (!c.done()) {
+    int64_t w;
+    if (!read_int(c, -32768, 65535, "word", w, d)) return false;
+    out.push_back(static_cast<uint16_t>(w));
+  }
+  return true;
+}
+
 bool is_alnum7(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -621,12 +636,7 @@ void Compiler::resolve_phoneme(size_t index, const Block &b) {
   for (const Line *l : b.body) {
     const Token &kt = l->tokens[0];
     if (kt.is(".word")) {
-      Cursor c(*l, 1);
-      while (!c.done()) {
-        int64_t w;
-        if (!read_int(c, -32768, 65535, "word", w, diags_)) break;
-        p.raw.push_back(static_cast<uint16_t>(w));
-      }
+      read_words(*l, p.raw, diags_);
       continue;
     }
     AttrEntry e;
@@ -768,15 +778,7 @@ void Compiler::resolve_sections() {
     if (!sd.seen) continue;
     std::vector<uint16_t> prog;
     if (sd.raw) {
-      for (const Line *l : sd.raw_lines) {
-        Cursor c(*l, 1);
-        if (c.done()) diags_.error(c.here(), "missing operand: expected words after .word");
-        while (!c.done()) {
-          int64_t w;
-          if (!read_int(c, -32768, 65535, "word", w, diags_)) break;
-          prog.push_back(static_cast<uint16_t>(w));
-        }
-      }
+      for (const Line *l : sd.raw_lines) read_words(*l, prog, diags_);
     } else {
       prog.push_back(0);
       for (const RuleItem &item : sd.items) {
@@ -805,18 +807,7 @@ bool Compiler::encode_block(const RuleItem &item, std::vector<uint16_t> &out) {
     const Token &t = l->tokens[0];
     Cursor c(*l, 1);
     if (t.is(".word")) {
-      if (c.done()) {
-        diags_.error(c.here(), "missing operand: expected words after .word");
-        ok = false;
-      }
-      while (!c.done()) {
-        int64_t w;
-        if (!read_int(c, -32768, 65535, "word", w, diags_)) {
-          ok = false;
-          break;
-        }
-        out.push_back(static_cast<uint16_t>(w));
-      }
+      ok = read_words(*l, out, diags_) && ok;
       continue;
     }
     const OpInfo *op = t.quoted ? nullptr : find_op(t.text);

@@ -3,20 +3,12 @@
 // as raw words, so compiling the text gives the same file.
 #include "print.h"
 
-#include <cstdio>
-
 #include "code.h"
 #include "cwcodes.h"
 
 namespace prl::langc {
 
 namespace {
-
-std::string hex(unsigned v, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%0*X", digits, v);
-  return buf;
-}
 
 const char *class_name(int code) {
   static const char *const names[] = {"other08", "ignore", "other20", "joiner", "terminator", "digit", "alone",
@@ -28,7 +20,7 @@ bool plain_char(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')
 
 std::string char_item(int c) {
   if (c > 32 && c < 127) return quote_token(std::string(1, static_cast<char>(c)));
-  return hex(static_cast<unsigned>(c), 2);
+  return hex_text(static_cast<unsigned>(c), 2);
 }
 
 // "class" lines for characters [first, first + n) with the given codes.
@@ -49,7 +41,7 @@ void print_classes(std::string &out, const int8_t *codes, int first, int n) {
       else if (plain_char(lo) && plain_char(hi))
         items += std::string(1, static_cast<char>(lo)) + "-" + std::string(1, static_cast<char>(hi));
       else
-        items += hex(static_cast<unsigned>(lo), 2) + "-" + hex(static_cast<unsigned>(hi), 2);
+        items += hex_text(static_cast<unsigned>(lo), 2) + "-" + hex_text(static_cast<unsigned>(hi), 2);
       i = j + 1;
     }
     if (items.empty()) continue;
@@ -62,7 +54,7 @@ void flush_raw(std::string &out, std::vector<uint16_t> &raw, const char *indent)
   for (size_t i = 0; i < raw.size(); i += 8) {
     out += indent;
     out += ".word";
-    for (size_t k = i; k < raw.size() && k < i + 8; ++k) out += " " + hex(raw[k], 4);
+    for (size_t k = i; k < raw.size() && k < i + 8; ++k) out += " " + hex_text(raw[k], 4);
     out += "\n";
   }
   raw.clear();
@@ -176,12 +168,12 @@ std::string print_language(const Decoded &d, std::string_view file_name) {
   const Symbols s = make_symbols(lang);
   std::string out;
   out += "# " + std::string(file_name) + ": language file, rule image of " + std::to_string(d.image_size) + " bytes\n";
-  out += "# phoneme table at " + hex(d.phoneme_offset, 4);
+  out += "# phoneme table at " + hex_text(d.phoneme_offset, 4);
   for (int sec : kSectionOrder)
-    if (d.section_offset[sec]) out += ", section " + std::to_string(sec) + " at " + hex(d.section_offset[sec], 4);
-  if (d.ext_offset) out += ", extended block at " + hex(d.ext_offset, 4);
-  out += ", character block at " + hex(d.char_offset, 4);
-  if (d.lex_offset) out += ", lexicon block at " + hex(d.lex_offset, 4);
+    if (d.section_offset[sec]) out += ", section " + std::to_string(sec) + " at " + hex_text(d.section_offset[sec], 4);
+  if (d.ext_offset) out += ", extended block at " + hex_text(d.ext_offset, 4);
+  out += ", character block at " + hex_text(d.char_offset, 4);
+  if (d.lex_offset) out += ", lexicon block at " + hex_text(d.lex_offset, 4);
   out += "\n";
   for (const std::string &n : d.notes) out += "# note: " + n + "\n";
   out += "\nlanguage " + quote_token(lang.lang) + "\n";
@@ -203,7 +195,7 @@ std::string print_language(const Decoded &d, std::string_view file_name) {
       out += "feature " + lang.feature_names[b] + " " + std::to_string(b) + "\n";
     }
   if (!lang.key_names.empty()) out += "\n";
-  for (const auto &[key, name] : lang.key_names) out += "attribute " + name + " " + hex(key, 2) + "\n";
+  for (const auto &[key, name] : lang.key_names) out += "attribute " + name + " " + hex_text(key, 2) + "\n";
 
   out += "\n";
   const std::vector<int32_t> codes = phoneme_codes(lang);
@@ -230,12 +222,12 @@ std::string print_language(const Decoded &d, std::string_view file_name) {
       const auto &dg = lang.digraphs[c];
       if (!dg[0] && !dg[1]) continue;
       if (!dg[0]) {
-        out += "# note: the digraph of " + hex(static_cast<unsigned>(c + 128), 2) + " has only a second character\n";
+        out += "# note: the digraph of " + hex_text(static_cast<unsigned>(c + 128), 2) + " has only a second character\n";
         continue;
       }
       std::string text(1, static_cast<char>(dg[0]));
       if (dg[1]) text += static_cast<char>(dg[1]);
-      out += "digraph " + hex(static_cast<unsigned>(c + 128), 2) + " " + quote_token(text) + "\n";
+      out += "digraph " + hex_text(static_cast<unsigned>(c + 128), 2) + " " + quote_token(text) + "\n";
     }
   }
 
