@@ -131,9 +131,9 @@ IUnknown* FindRegistered(REFCLSID clsid) {
 }  // namespace
 
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD, DWORD* cookie) {
-  if (cookie == nullptr || classObject == nullptr) return E_INVALIDARG;
+  if (cookie == nullptr) return E_INVALIDARG;
   *cookie = 0;
-  if ((context & CLSCTX_INPROC_SERVER) == 0) return E_INVALIDARG;
+  if (classObject == nullptr || (context & CLSCTX_INPROC_SERVER) == 0) return E_INVALIDARG;
   if (tApartment.initCount == 0) return CO_E_NOTINITIALIZED;
   RegistrationTable& t = Registrations();
   classObject->AddRef();
@@ -217,7 +217,8 @@ HRESULT GetServerClassObject(REFCLSID clsid, REFIID iid, void** object) {
     t.servers.push_back({path, module, get, canUnload});
     server = &t.servers.back();
   }
-  return server->getClassObject(clsid, iid, object);
+  const DllGetClassObjectFn get = server->getClassObject;
+  return get(clsid, iid, object);
 }
 
 }  // namespace

@@ -242,6 +242,8 @@ TEST_F(ComClassTest, RegistrationNeedsAClassObjectAndAnInProcessContext) {
   FakeFactory factory("x");
   DWORD cookie = 1;
   EXPECT_EQ(CoRegisterClassObject(CLSID_Fake, nullptr, CLSCTX_INPROC_SERVER, 0, &cookie), E_INVALIDARG);
+  EXPECT_EQ(cookie, 0u);
+  cookie = 1;
   EXPECT_EQ(CoRegisterClassObject(CLSID_Fake, &factory, CLSCTX_LOCAL_SERVER, 0, &cookie), E_INVALIDARG);
   EXPECT_EQ(cookie, 0u);
   EXPECT_EQ(factory.refs, 0u);
