@@ -57,3 +57,27 @@ void tpe_save(tts_context *ctx);
 void tpe_restore(tts_context *ctx);
 int32_t tpe_copy_saved(tts_context *ctx);
 int32_t tps_free_count(tts_context *ctx);
+
+// Rebuilds the four lists empty and chains every pool node, in array order,
+// into the free list.
+void tts_init_lists(tts_context *ctx);
+
+// Phonetic strings. The phoneme table is walked record by record; a symbol
+// key holds a two-character symbol's first character in its high byte, a
+// one-character symbol's character with a high byte of 0.
+const uint8_t *tps_find_symbol(tts_context *ctx, uint16_t key);
+// Appends the element of the symbol at `text` (two characters tried first) to
+// the pending list: 1 or 2 characters consumed, 1 also when the character has
+// no symbol (it is dropped), -1 when the pool is empty.
+int16_t tps_symbol(tts_context *ctx, const char *text);
+// Converts [first, end) to elements on the pending list, with the separator
+// element before and after when `separators` is 1: 0, or 0x40 when the pool ran out.
+uint16_t tps_parse(tts_context *ctx, int32_t separators, const char *first, const char *end);
+// As tps_parse; on pool exhaustion with a non-empty saved list, marks the
+// phrase as overflowed and releases the pending and saved lists.
+uint16_t tps_to_elements(tts_context *ctx, int32_t separators, const char *first, const char *end);
+// Writes the symbols of [first, stop) into buffer (at most size - 1
+// characters and a terminating zero) or, with a null buffer, hands each
+// element's symbol to the phoneme callback.
+void tpe_to_string(tts_context *ctx, phoneme_element *first, phoneme_element *stop, char *buffer,
+                   int32_t size);
