@@ -1,13 +1,16 @@
 #include "com/com.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "loop/loop.h"
 #include "module/module.h"
+#include "registry/registry.h"
 
 // ---- GUID text ----
 
@@ -186,14 +189,16 @@ ServerTable& Servers() {
   return *table;
 }
 
-thread_local std::string tLastLoadError;
+thread_local std::string tLastServerError;
 
-// The library path registered for the class; empty when there is none.
-std::string RegisteredServerPath(REFCLSID clsid);
+// The library path registered for the class: S_OK, REGDB_E_CLASSNOTREG when
+// none is, REGDB_E_READREGDB when the registry cannot be read.
+HRESULT RegisteredServerPath(REFCLSID clsid, std::string* path);
 
 HRESULT GetServerClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  const std::string path = RegisteredServerPath(clsid);
-  if (path.empty()) return REGDB_E_CLASSNOTREG;
+  std::string path;
+  const HRESULT found = RegisteredServerPath(clsid, &path);
+  if (FAILED(found)) return found;
   ServerTable& t = Servers();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   Server* server = nullptr;
@@ -204,12 +209,12 @@ HRESULT GetServerClassObject(REFCLSID clsid, REFIID iid, void** object) {
     std::string error;
     HMODULE module = ModuleLoad(path, &error);
     if (module == nullptr) {
-      tLastLoadError = error;
+      tLastServerError = path + ": " + error;
       return CO_E_DLLNOTFOUND;
     }
     auto get = reinterpret_cast<DllGetClassObjectFn>(ModuleSymbol(module, "DllGetClassObject"));
     if (get == nullptr) {
-      tLastLoadError = path + ": no DllGetClassObject";
+      tLastServerError = path + ": no DllGetClassObject";
       ModuleUnload(module);
       return CO_E_ERRORINDLL;
     }
@@ -237,7 +242,7 @@ void CoFreeUnusedLibraries() {
   }
 }
 
-std::string CoLastServerLoadError() { return tLastLoadError; }
+std::string CoLastServerError() { return tLastServerError; }
 
 // ---- activation ----
 
@@ -280,6 +285,36 @@ void CoTaskMemFree(void* block) { std::free(block); }
 
 namespace {
 
-std::string RegisteredServerPath(REFCLSID) { return {}; }
+// HKEY_CLASSES_ROOT "CLSID\{...}\InprocServer32", default value (REG_SZ).
+HRESULT RegisteredServerPath(REFCLSID clsid, std::string* path) {
+  path->clear();
+  const std::string keyName = "CLSID\\" + GuidFormat(clsid) + "\\InprocServer32";
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key);
+  if (rc == ERROR_FILE_NOT_FOUND) return REGDB_E_CLASSNOTREG;
+  if (rc != ERROR_SUCCESS) {
+    tLastServerError = "cannot read the class registration " + keyName + ": " + RegGetLastErrorText();
+    return REGDB_E_READREGDB;
+  }
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  rc = RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size);
+  std::string value(size, '\0');
+  if (rc == ERROR_SUCCESS && size > 0) {
+    rc = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+    value.resize(std::min<size_t>(size, value.size()));
+  }
+  RegCloseKey(key);
+  if (rc == ERROR_FILE_NOT_FOUND) return REGDB_E_CLASSNOTREG;
+  if (rc != ERROR_SUCCESS) {
+    tLastServerError = "cannot read the class registration " + keyName + ": " + RegGetLastErrorText();
+    return REGDB_E_READREGDB;
+  }
+  if (type != REG_SZ) return REGDB_E_CLASSNOTREG;
+  value.resize(std::strlen(value.c_str()));  // up to the terminator
+  if (value.empty()) return REGDB_E_CLASSNOTREG;
+  *path = std::move(value);
+  return S_OK;
+}
 
 }  // namespace

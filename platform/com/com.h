@@ -28,9 +28,12 @@
 //      DllGetClassObject;
 // and answers REGDB_E_CLASSNOTREG when none has it. Only in-process contexts
 // are served: a context without CLSCTX_INPROC_SERVER gives
-// REGDB_E_CLASSNOTREG. A registered server that cannot be loaded gives
-// CO_E_DLLNOTFOUND and one without DllGetClassObject CO_E_ERRORINDLL; the
-// system's error text is then kept for CoLastServerLoadError.
+// REGDB_E_CLASSNOTREG. A registration that cannot be read (a store file that
+// does not parse) gives REGDB_E_READREGDB, a registered server that cannot be
+// loaded CO_E_DLLNOTFOUND, one without DllGetClassObject CO_E_ERRORINDLL; the
+// reason, with the system's error text, is kept for CoLastServerError.
+// A relative library path in a registration is resolved against the
+// directory of the library that holds this layer.
 //
 // CoFreeUnusedLibraries asks each loaded server's DllCanUnloadNow and unloads
 // those that answer S_OK (a server without DllCanUnloadNow stays).
@@ -110,6 +113,7 @@ class IClassFactory : public IUnknown {
   ~IClassFactory() = default;
 };
 
+constexpr HRESULT REGDB_E_READREGDB = static_cast<HRESULT>(0x80040150u);
 constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8u);
 constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
@@ -144,8 +148,8 @@ HRESULT CoRevokeClassObject(DWORD cookie);  // CO_E_OBJNOTREG for an unknown coo
 
 void CoFreeUnusedLibraries();
 
-// The system's text for the calling thread's last failed server load.
-std::string CoLastServerLoadError();
+// Why the calling thread's last lookup or load of a registered server failed.
+std::string CoLastServerError();
 
 // Never null for a size the system can give (a size of 0 gives a valid
 // block); CoTaskMemFree accepts null.

@@ -4,16 +4,11 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 
-namespace {
+#include "file/file.h"
 
-std::string SlashPath(std::string_view path) {
-  std::string s(path);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
-}
+namespace {
 
 std::string DlError(const char* fallback) {
   const char* text = dlerror();
@@ -61,7 +56,7 @@ std::string ModuleDirectoryOf(const void* address) {
 
 std::string ModuleResolvePath(const void* askingAddress, std::string_view path) {
   if (path.empty()) return {};
-  std::string p = SlashPath(path);
+  std::string p = SystemPath(path);
   if (p[0] == '/') return p;
   std::string dir = ModuleDirectoryOf(askingAddress);
   if (dir.empty()) return {};

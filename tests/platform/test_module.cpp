@@ -6,6 +6,7 @@
 #include <string>
 
 #include "module/module.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -27,12 +28,8 @@ class ScopedWorkingDirectory {
 
 class ModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_ = fs::temp_directory_path() / ("prl_module_test_" + std::to_string(getpid()));
-    fs::create_directories(scratch_);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
-  fs::path scratch_;
+  ScratchDir dir_;
+  const fs::path scratch_{dir_.path()};
 };
 
 TEST_F(ModuleTest, LoadsByAbsolutePathAndFindsItsEntryByNameAndOrdinal) {
@@ -100,10 +97,7 @@ TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheAskingSharedLibrary) {
 
 TEST_F(ModuleTest, FailedLoadGivesTheSystemsErrorText) {
   const fs::path notALibrary = scratch_ / "garbage.so";
-  std::FILE* f = std::fopen(notALibrary.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("not an ELF file\n", f);
-  std::fclose(f);
+  writeWholeFile(notALibrary, "not an ELF file\n");
 
   for (const std::string& path : {(scratch_ / "missing.so").string(), notALibrary.string()}) {
     std::string error;
