@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "com/com.h"
+#include "com_object.h"
 #include "loop/loop.h"
 
 namespace {
@@ -106,26 +107,12 @@ class ITag : public IUnknown {
   ~ITag() = default;
 };
 
-class Tagged final : public ITag {
+class Tagged final : public ComObject<ITag, IID_ITag> {
  public:
   explicit Tagged(std::string source) : source_(std::move(source)) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ITag) return E_NOINTERFACE;
-    *object = static_cast<ITag*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   std::string Source() override { return source_; }
 
  private:
-  ULONG refs_ = 0;
   std::string source_;
 };
 
@@ -145,12 +132,8 @@ class FakeFactory final : public IClassFactory {
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* t = new Tagged(name_);
-    t->AddRef();
-    const HRESULT hr = t->QueryInterface(iid, object);
-    t->Release();
     ++created;
-    return hr;
+    return ComCreate<Tagged>(iid, object, name_);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 
