@@ -97,8 +97,15 @@ void BM_LetterToSound(benchmark::State &state) {
     state.SkipWithError("the benchmark section does not decode");
     return;
   }
-  TestCore core(b, 256);
-  tts_context *ctx = core.ctx;
+  std::vector<uint8_t> image = file;
+  tts_context *ctx = nullptr;
+  if (tts_ctrl(reinterpret_cast<tts_context *>(&ctx), CMD_INIT, 256) != 0 ||
+      tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image.data())) != 0 ||
+      tts_ctrl(ctx, CMD_RULES, reinterpret_cast<intptr_t>(image.data())) != 0) {
+    state.SkipWithError("the benchmark image does not bind");
+    if (ctx) tts_ctrl(ctx, CMD_EXIT, 0);
+    return;
+  }
   const std::vector<std::string> list = words(static_cast<size_t>(state.range(0)));
   uint64_t steps = 0;
   uint64_t runs = 0;
@@ -108,6 +115,7 @@ void BM_LetterToSound(benchmark::State &state) {
       const uint16_t status = cw_run(ctx, ctx->section[0]);
       if (status != 0) {
         state.SkipWithError("a run failed");
+        tts_ctrl(ctx, CMD_EXIT, 0);
         return;
       }
       steps += ctx->cw.steps;
@@ -119,6 +127,7 @@ void BM_LetterToSound(benchmark::State &state) {
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
   state.counters["words/s"] = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
   state.counters["rules"] = rules;
+  tts_ctrl(ctx, CMD_EXIT, 0);
 }
 
 BENCHMARK(BM_LetterToSound)->Arg(3000)->Unit(benchmark::kMillisecond);

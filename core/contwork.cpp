@@ -93,8 +93,8 @@ constexpr std::array<cw_handler, kOpcodes> make_table() {
   set(CW_GET_VAR, cw_op_get_var);
   set(CW_SET_VAR, cw_op_set_var);
   set(CW_SKIP_WORD, cw_op_skip_word);
-  set(500, cw_op_skip_word);
-  set(504, cw_op_skip_word);
+  set(CW_SKIP_WORD_500, cw_op_skip_word);
+  set(CW_SKIP_WORD_504, cw_op_skip_word);
   return t;
 }
 
@@ -156,7 +156,7 @@ int32_t fixed_words(uint16_t op) {
     case CW_SCAN_CODE: case CW_FOCUS_CODE: case CW_SKIP_CODE: case CW_MATCH_CODE: case CW_OPT_CODE:
     case CW_MATCH_CODE_LEFT: case CW_OPT_CODE_LEFT: case CW_DELETE: case CW_LOAD: case CW_ADD:
     case CW_SUB: case CW_MUL: case CW_DIV: case CW_DIV2: case CW_SHR16: case CW_SHR: case CW_SHL:
-    case CW_GET_VAR: case CW_SET_VAR: case CW_SKIP_WORD: case 500: case 504:
+    case CW_GET_VAR: case CW_SET_VAR: case CW_SKIP_WORD: case CW_SKIP_WORD_500: case CW_SKIP_WORD_504:
       return 2;
     case CW_FOCUS_ELEM: case CW_REPEAT_ELEM: case CW_REPEAT_ELEM_LEFT: case CW_REPLACE_NEXT:
     case CW_REPLACE: case CW_GET_ATTR: case CW_SET_ATTR_S8: case CW_SET_ATTR_U8: case CW_SET_ATTR:

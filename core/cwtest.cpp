@@ -175,18 +175,18 @@ int32_t cw_attr_cond(tts_context *ctx, int16_t value) {
   const uint16_t code = cw_fetch(ctx) & 0x3F;
   const int16_t constant = cw_cond_has_constant(code) ? static_cast<int16_t>(cw_fetch(ctx)) : 0;
   switch (code) {
-    case 0: s.v[0] = value; return 0;
-    case 1: case 2: case 3: case 4: case 5: s.var[code - 1] = value; return 0;
-    case 6: s.v[1] = value; return 0;
-    case 7: case 8: case 9: case 10: case 11: s.var[code - 2] = value; return 0;
-    case 12: s.v[2] = value; return 0;
-    case 18: s.v[3] = value; return 0;
-    case 24: return value < constant ? 0 : 1;
-    case 30: return value <= constant ? 0 : 1;
-    case 36: return value == constant ? 0 : 1;
-    case 44: return value != constant ? 0 : 1;
-    case 52: return value >= constant ? 0 : 1;
-    case 60: return value > constant ? 0 : 1;
+    case CW_COND_TO_V0: s.v[0] = value; return 0;
+    case 1: case 2: case 3: case 4: case 5: s.var[code - CW_COND_TO_VAR0] = value; return 0;
+    case CW_COND_TO_V1: s.v[1] = value; return 0;
+    case 7: case 8: case 9: case 10: case 11: s.var[code - CW_COND_TO_VAR5 + 5] = value; return 0;
+    case CW_COND_TO_V2: s.v[2] = value; return 0;
+    case CW_COND_TO_V3: s.v[3] = value; return 0;
+    case CW_COND_LT: return value < constant ? 0 : 1;
+    case CW_COND_LE: return value <= constant ? 0 : 1;
+    case CW_COND_EQ: return value == constant ? 0 : 1;
+    case CW_COND_NE: return value != constant ? 0 : 1;
+    case CW_COND_GE: return value >= constant ? 0 : 1;
+    case CW_COND_GT: return value > constant ? 0 : 1;
     default:
       s.status = CW_ST_BAD_CONDITION;
       return 1;

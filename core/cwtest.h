@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "cwcodes.h"
+
 struct tts_context;
 struct phoneme_element;
 
@@ -25,10 +27,10 @@ struct phoneme_element;
 // condition code sets status 0x50 and fails.
 int32_t cw_test_elem(tts_context *ctx);
 
-// Condition codes 24, 30, 36, 44, 52 and 60 (<, <=, =, !=, >=, >) are
-// followed by a signed 16-bit constant.
+// The comparing condition codes are followed by a signed 16-bit constant.
 inline bool cw_cond_has_constant(uint16_t code) {
-  return code == 24 || code == 30 || code == 36 || code == 44 || code == 52 || code == 60;
+  return code == CW_COND_LT || code == CW_COND_LE || code == CW_COND_EQ || code == CW_COND_NE ||
+         code == CW_COND_GE || code == CW_COND_GT;
 }
 
 // 0 when the attribute condition at the program counter holds for `value`,
