@@ -93,8 +93,9 @@ enum : uint32_t {
 
 // The test phoneme table: " ", A (vowel, pair-able, defaults: scalar 0x93 = 5
 // and vector 0x10 = {0x0102, 0xFEC8}), B (stop), C (stop, mask 0: every
-// feature test passes), D, E (vowel), X, Y, Z, L (a 30-word default for key
-// 0x20), N (defaults without value for 0x94 and 0x21).
+// feature test passes), D, E (vowel), X, Y, Z, L (a 40-word default for key
+// 0x20), M (a 127-word default for key 0x22), N (defaults without value for
+// 0x94 and 0x21).
 std::vector<TestPhoneme> default_phonemes();
 
 class CwTest : public ::testing::Test {
