@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ttsctx.h"
+#include "ttsrules.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ void splice_to_end(elem_list &to, phoneme_element *first, phoneme_element *last)
   first->prev = end;
   last->next = &to.tail;
   to.tail.prev = last;
-}
-
-// The image is in machine byte order after the swap; records hold 16-bit words.
-uint16_t rd16(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
 }
 
 }  // namespace
@@ -132,7 +126,9 @@ void tpe_save(tts_context *ctx) {
 void tpe_restore(tts_context *ctx) {
   phoneme_element *first = ctx->saved_boundary;
   if (!first) return;
-  list_clear(ctx->pending);
+  // The pending list is normally empty here; anything left on it goes back
+  // to the pool rather than being lost.
+  tpe_release_pending(ctx);
   splice_to_end(ctx->pending, first, ctx->saved.tail.prev);
   ctx->saved_boundary = nullptr;
 }
@@ -185,8 +181,8 @@ int32_t tps_free_count(tts_context *ctx) {
 const uint8_t *tps_find_symbol(tts_context *ctx, uint16_t key) {
   const uint8_t *rec = ctx->phoneme_table;
   if (!rec) return nullptr;
-  for (uint16_t len = rd16(rec); len != 0; rec += len, len = rd16(rec)) {
-    if (rd16(rec + 2) == key) return rec;
+  for (uint16_t len = tts_read16(rec); len != 0; rec += len, len = tts_read16(rec)) {
+    if (tts_read16(rec + 2) == key) return rec;
   }
   return nullptr;
 }
@@ -210,8 +206,8 @@ int16_t tps_symbol(tts_context *ctx, const char *text) {
   e->mark_lo = ctx->marker_lo;
   e->word_length = ctx->word_length;
   e->duration = 0;
-  e->features = static_cast<uint32_t>(rd16(rec + 4)) << 16 | rd16(rec + 6);
-  e->mask = static_cast<uint32_t>(rd16(rec + 8)) << 16 | rd16(rec + 10);
+  e->features = static_cast<uint32_t>(tts_read16(rec + 4)) << 16 | tts_read16(rec + 6);
+  e->mask = static_cast<uint32_t>(tts_read16(rec + 8)) << 16 | tts_read16(rec + 10);
   std::memset(e->attrs, 0, sizeof e->attrs);
   append(ctx->pending, e);
   return used;
@@ -244,7 +240,7 @@ uint16_t tps_to_elements(tts_context *ctx, int32_t separators, const char *first
 namespace {
 // Writes the symbol of `e` (one or two characters) to `out`; returns the count.
 int32_t element_symbol(const tts_context *ctx, const phoneme_element *e, char out[2]) {
-  const uint16_t key = rd16(ctx->phoneme_table + e->code + 2);
+  const uint16_t key = tts_read16(ctx->phoneme_table + e->code + 2);
   int32_t n = 0;
   if (key >> 8) out[n++] = static_cast<char>(key >> 8);
   if (key & 0xFF) out[n++] = static_cast<char>(key & 0xFF);

@@ -75,3 +75,37 @@ intptr_t tts_ctrl(tts_context *ctx, int32_t command, intptr_t argument);
 // Typed form of CMD_INIT: creates a context with a pool of `pool_size`
 // elements; 0, or -1 when an allocation fails (nothing is handed out).
 int32_t tts_init(tts_context **out, int16_t pool_size);
+
+// Faults that tts_check_rules names, the first one found. 0 is a sound image.
+enum : int32_t {
+  TTS_RULES_OK = 0,
+  TTS_RULES_TOO_SMALL = -1,          // no image, or shorter than its 112-byte header
+  TTS_RULES_OFFSET_RANGE = -2,       // a header offset past the end of the image
+  TTS_RULES_MISSING = -3,            // phoneme table, section 0, 1 or 2, or character block absent
+  TTS_RULES_PARAM_TABLE = -4,        // the phoneme table starts inside the header
+  TTS_RULES_TOO_MANY_PARAMS = -5,    // more than 32 parameters, or more than the table holds
+  TTS_RULES_TOO_FEW_PARAMS = -6,     // fewer than 26 parameters
+  TTS_RULES_TOO_MANY_NAMES = -7,     // more than 31 names, or more than the table holds
+  TTS_RULES_LINK_PARAM = -8,         // parameter 4's base value names no parameter
+  TTS_RULES_PHONEME_RECORD = -9,     // a phoneme record of odd length or shorter than 12 bytes
+  TTS_RULES_PHONEME_RANGE = -10,     // the phoneme table runs off the image
+  TTS_RULES_PHONEME_TOO_LARGE = -11, // a record beyond the reach of a 16-bit phoneme code
+  TTS_RULES_REGION_NO_END = -12,     // a rule section whose region has no end offset
+  TTS_RULES_REGION_ORDER = -13,      // regions out of order or overlapping
+  TTS_RULES_ODD_OFFSET = -14,        // a rule region that starts or ends on an odd offset
+  TTS_RULES_BLOCK_RANGE = -15,       // the character or extended character block runs off the image
+  TTS_RULES_LEXICON_RUN = -16,       // a first-letter run that leaves the image or has no 0x7F end
+  TTS_RULES_LEXICON_BLOCK = -17,     // a lexicon block that runs off the image or is malformed
+};
+
+// Checks a loaded rule image, still in file byte order, before it is swapped
+// with CMD_SWAP_RULES: every offset, table and region the swap, the binding
+// and the lexicon search use must lie inside the `size` bytes. Returns
+// TTS_RULES_OK or the first fault. An image it accepts can be swapped and
+// bound without any read or write leaving it.
+int32_t tts_check_rules(const uint8_t *image, size_t size);
+
+// A 0-100 level after argument `a`: the step codes -2..-7 give old + 1,
+// old - 1, old + 2, old - 2, old + 5, old - 5; any other value is the new
+// level. The result is clamped to 0..100.
+int16_t tts_clamp100(int16_t old, int16_t a);

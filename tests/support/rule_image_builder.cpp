@@ -2,40 +2,60 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#include "tts.h"
 
 namespace {
 
-void put16(std::vector<uint8_t> &v, size_t at, uint16_t x) {
-  v[at] = static_cast<uint8_t>(x >> 8);
-  v[at + 1] = static_cast<uint8_t>(x);
-}
-void put32(std::vector<uint8_t> &v, size_t at, uint32_t x) {
-  put16(v, at, static_cast<uint16_t>(x >> 16));
-  put16(v, at + 2, static_cast<uint16_t>(x));
-}
+void put16(std::vector<uint8_t> &v, size_t at, uint16_t x) { image_put16(v, at, x); }
+void put32(std::vector<uint8_t> &v, size_t at, uint32_t x) { image_put32(v, at, x); }
 void push16(std::vector<uint8_t> &v, uint16_t x) {
   v.push_back(static_cast<uint8_t>(x >> 8));
   v.push_back(static_cast<uint8_t>(x));
 }
-// Strings of the first-letter form are stored in 2-byte units and end with
-// the first unit whose second byte is 0.
+// Strings of the first-letter form are stored in 2-byte units counted from
+// the string's start and end with the first unit whose second byte is 0: one
+// terminating zero after an odd length, two after an even one.
 void push_units(std::vector<uint8_t> &v, const std::string &s) {
   for (char c : s) v.push_back(static_cast<uint8_t>(c));
   v.push_back(0);
-  if (v.size() % 2) v.push_back(0);
+  if (s.size() % 2 == 0) v.push_back(0);
 }
 
 size_t record_size(const TestPhoneme &p) { return 12 + 2 * p.attrs.size(); }
 
 }  // namespace
 
+void image_put16(std::vector<uint8_t> &image, size_t at, uint16_t x) {
+  image.at(at) = static_cast<uint8_t>(x >> 8);
+  image.at(at + 1) = static_cast<uint8_t>(x);
+}
+void image_put32(std::vector<uint8_t> &image, size_t at, uint32_t x) {
+  image_put16(image, at, static_cast<uint16_t>(x >> 16));
+  image_put16(image, at + 2, static_cast<uint16_t>(x));
+}
+uint16_t image_get16(const std::vector<uint8_t> &image, size_t at) {
+  return static_cast<uint16_t>(image.at(at) << 8 | image.at(at + 1));
+}
+uint32_t image_get32(const std::vector<uint8_t> &image, size_t at) {
+  return static_cast<uint32_t>(image_get16(image, at)) << 16 | image_get16(image, at + 2);
+}
+
 RuleImageBuilder::RuleImageBuilder() {
+  // Enough parameters for the output stage, named "PA" to "PZ", all bases 0.
+  for (int i = 0; i < 26; ++i) params.push_back({std::string{'P', static_cast<char>('A' + i)}, 0, 0, 0});
   class_codes.fill(6);  // outside -6..5: the default letter classes by range
   for (auto &d : digraphs) d = {0, 0};
   ext_codes_hi.fill(0);
   ext_codes_lo.fill(6);
   for (int i = 0; i < 6; ++i)
     if (i == 0 || i == 1 || i == 2 || i == 5) sections[i] = std::vector<uint16_t>{};
+}
+
+RuleImageBuilder &RuleImageBuilder::add_symbols(const std::vector<std::string> &symbols) {
+  for (const std::string &s : symbols) phonemes.push_back(TestPhoneme{s, 0, 0, {}});
+  return *this;
 }
 
 int32_t RuleImageBuilder::phoneme_code(size_t i) const {
@@ -140,4 +160,22 @@ std::vector<uint8_t> RuleImageBuilder::file(const std::string &speaker) const {
   std::vector<uint8_t> img = build();
   f.insert(f.end(), img.begin(), img.end());
   return f;
+}
+
+TestCore::TestCore(int16_t pool_size) {
+  if (tts_ctrl(reinterpret_cast<tts_context *>(&ctx), CMD_INIT, pool_size) != 0)
+    throw std::runtime_error("CMD_INIT failed");
+}
+
+TestCore::TestCore(const RuleImageBuilder &builder, int16_t pool_size) : TestCore(pool_size) {
+  image = builder.build();
+  if (tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image.data())) != 0 ||
+      tts_ctrl(ctx, CMD_RULES, reinterpret_cast<intptr_t>(image.data())) != 0) {
+    // The delegated constructor has finished, so the destructor frees the context.
+    throw std::runtime_error("binding the test image failed");
+  }
+}
+
+TestCore::~TestCore() {
+  if (ctx) tts_ctrl(ctx, CMD_EXIT, 0);
 }
