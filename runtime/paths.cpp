@@ -1,6 +1,10 @@
 #include "paths.h"
 
 #include <cstring>
+#include <string>
+
+#include "file/file.h"
+#include "textconv.h"
 
 namespace {
 
@@ -47,3 +51,16 @@ int32_t FileNameOf(const char* path, char* out, int32_t size) {
 }
 
 int32_t FileTitleOf(const char* path, char* out, int32_t size) { return FileNameOf(path, out, size); }
+
+BOOL FullPathOf(char* out, const char* path) {
+  if (!out) return FALSE;
+  std::string full;
+  if (!path || !FileFullPath(path, &full) || full.size() >= kMaxPath) {
+    CopyAnsi(out, path, kMaxPath);
+    return FALSE;
+  }
+  // Names keep their case and their characters on this system, so the full
+  // path needs no case folding or re-spelling from the directory.
+  std::memcpy(out, full.c_str(), full.size() + 1);
+  return TRUE;
+}

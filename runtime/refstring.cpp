@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text.h"
+
 namespace {
 
 // The shared empty representation: count -1, length 0, capacity 0, text "".
@@ -40,11 +42,7 @@ bool IsSpace(char c) {
 }
 
 // Lower case of the system code page (Windows-1252).
-char LowerChar(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
-  return c;
-}
+char LowerChar(char c) { return static_cast<char>(Cp1252ToLower(static_cast<BYTE>(c))); }
 
 int32_t TextLength(const char* text) { return text ? static_cast<int32_t>(std::strlen(text)) : 0; }
 

@@ -2,13 +2,6 @@
 
 #include <ctime>
 
-namespace {
-
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
-
-}  // namespace
-
 CTimeStamp::CTimeStamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                        int32_t second, int32_t daylight) {
   std::tm fields{};
@@ -32,7 +25,7 @@ CTimeStamp CTimeStamp::FromSystemTime(const SYSTEMTIME& time, int32_t daylight) 
 CTimeStamp CTimeStamp::FromFileTime(const FILETIME& time, int32_t daylight) {
   uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   if (ticks >= (uint64_t{1} << 63)) return CTimeStamp();  // not a valid file time
-  std::time_t t = static_cast<std::time_t>(static_cast<int64_t>(ticks) / kTicksPerSecond - kSecondsFrom1601To1970);
+  std::time_t t = static_cast<std::time_t>(UnixFromFileTime(time));
   std::tm local{};
   if (!localtime_r(&t, &local) || local.tm_year + 1900 > 30827) return CTimeStamp();
   SYSTEMTIME st{};
@@ -44,9 +37,4 @@ CTimeStamp CTimeStamp::FromFileTime(const FILETIME& time, int32_t daylight) {
   st.wMinute = static_cast<WORD>(local.tm_min);
   st.wSecond = static_cast<WORD>(local.tm_sec);
   return FromSystemTime(st, daylight);
-}
-
-FILETIME CTimeStamp::ToFileTime(int64_t unixSeconds) {
-  uint64_t ticks = static_cast<uint64_t>((unixSeconds + kSecondsFrom1601To1970) * kTicksPerSecond);
-  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }

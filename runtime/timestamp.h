@@ -19,13 +19,6 @@ struct SYSTEMTIME {
 };
 static_assert(sizeof(SYSTEMTIME) == 16);
 
-// 100-nanosecond intervals since 1 January 1601 (UTC), in two 32-bit halves.
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-static_assert(sizeof(FILETIME) == 8);
-
 class CTimeStamp {
  public:
   CTimeStamp() = default;
@@ -39,8 +32,6 @@ class CTimeStamp {
   static CTimeStamp FromSystemTime(const SYSTEMTIME& time, int32_t daylight);
   // The UTC file time as local time; 0 when it cannot be converted.
   static CTimeStamp FromFileTime(const FILETIME& time, int32_t daylight);
-  // Seconds since 1970 (UTC) as a file time.
-  static FILETIME ToFileTime(int64_t unixSeconds);
 
   int32_t Value() const { return m_time; }
   bool operator==(const CTimeStamp&) const = default;

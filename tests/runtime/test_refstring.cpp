@@ -191,9 +191,9 @@ TEST(RefString, Trimming) {
 }
 
 TEST(RefString, ToLowerUsesTheCodePage) {
-  CRefString s("ABC xyz 09");
+  CRefString s("ABC xyz 09 \xC0\xC9\x8A\xDF");
   s.ToLower();
-  EXPECT_STREQ(s.Text(), "abc xyz 09");
+  EXPECT_STREQ(s.Text(), "abc xyz 09 \xE0\xE9\x9A\xDF");
 }
 
 TEST(RefString, Searching) {

@@ -48,7 +48,7 @@ TEST(TimeStamp, FromSystemTime) {
 
 TEST(TimeStamp, FromFileTimeIsTheLocalTimeOfTheSameInstant) {
   const int64_t instants[] = {0, 1000000000, 1700000000};
-  for (int64_t s : instants) EXPECT_EQ(CTimeStamp::FromFileTime(CTimeStamp::ToFileTime(s), -1).Value(), s);
+  for (int64_t s : instants) EXPECT_EQ(CTimeStamp::FromFileTime(FileTimeFromUnix(s, 0), -1).Value(), s);
   EXPECT_EQ(CTimeStamp::FromFileTime(FILETIME{0, 0x80000000u}, -1).Value(), 0);  // invalid file time
   EXPECT_EQ(CTimeStamp::FromFileTime(FILETIME{0, 0}, -1).Value(), 0);            // year 1601
 }
