@@ -32,7 +32,7 @@ int32_t FormatGuid(const GUID& g, char* out) {
   std::snprintf(out, kGuidTextLength + 1, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
                 static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
                 g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-  return kGuidTextLength;
+  return static_cast<int32_t>(kGuidTextLength);
 }
 
 int32_t GuidToString(const GUID& guid, char* out, DWORD size) {

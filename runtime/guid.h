@@ -7,16 +7,7 @@
 #include <cstdint>
 
 #include "base/wintypes.h"
-
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-static_assert(sizeof(GUID) == 16);
-
-constexpr int32_t kGuidTextLength = 38;
+#include "com/com.h"
 
 // Reads the text form: the text must be exactly 38 characters (else FALSE and
 // `out` is untouched). Each field is read from its fixed position by the

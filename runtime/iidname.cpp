@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr GUID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr GUID kIidClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
 struct IidNameEntry {
   const char* name;
   const GUID* iid;  // null while the identifier is not known to this build
@@ -14,8 +11,8 @@ struct IidNameEntry {
 
 // In the order in which an identifier is compared.
 constexpr IidNameEntry kIidNames[] = {
-    {"IID_IUnknown", &kIidUnknown},
-    {"IID_IClassFactory", &kIidClassFactory},
+    {"IID_IUnknown", &IID_IUnknown},
+    {"IID_IClassFactory", &IID_IClassFactory},
     {"IID_ILexPronounceW", nullptr},
     {"IID_ILexPronounceA", nullptr},
     {"IID_IAudio", nullptr},
@@ -50,14 +47,12 @@ constexpr IidNameEntry kIidNames[] = {
 };
 static_assert(sizeof(kIidNames) / sizeof(kIidNames[0]) == 33);
 
-bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
 }  // namespace
 
 int32_t IidName(const GUID& iid, char* out, DWORD size) {
   if (!out || size == 0) return 0;
   for (const IidNameEntry& entry : kIidNames) {
-    if (!entry.iid || !SameGuid(*entry.iid, iid)) continue;
+    if (!entry.iid || !(*entry.iid == iid)) continue;
     size_t length = std::strlen(entry.name);
     if (length + 1 > size) {
       out[0] = 0;
