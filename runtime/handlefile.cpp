@@ -297,32 +297,35 @@ char* CStreamFile::ReadLine(char* buffer, int32_t size) {
   return line;
 }
 
-// Reads the line in pieces into the string's own storage, reserving more room
-// behind the text read so far while the line goes on.
+// Reads the line byte by byte into the string's own storage, reserving more
+// room behind the text read so far while the line goes on (128 characters
+// first, then doubling). Counting the bytes rather than measuring the text
+// keeps a zero byte inside a line, and everything after it, in the line.
 BOOL CStreamFile::ReadLineText(CRefString& line) {
   line.Clear();
   if (!m_stream) return FALSE;
-  constexpr int32_t kPiece = 128;
+  constexpr int32_t kFirstRoom = 128;
   int32_t length = 0;
-  int32_t room = kPiece;
+  int32_t room = kFirstRoom;
   char* buffer = line.WriteBuffer(room);
   bool gotAny = false;
   for (;;) {
-    char* piece = m_stream->ReadLine(buffer + length, static_cast<size_t>(room - length) + 1);
-    if (!piece) {
+    char c;
+    if (m_stream->Read(&c, 1) != 1) {
       if (m_stream->HasError()) m_stream->ClearError();
       break;
     }
     gotAny = true;
-    int32_t got = static_cast<int32_t>(std::strlen(piece));
-    length += got;
-    if (length < room || (got > 0 && piece[got - 1] == '\n')) break;
-    line.CommitBuffer(length);
-    room = length + (length > kPiece ? length : kPiece);  // grows geometrically
-    buffer = line.WriteBuffer(room);
+    if (c == '\n') break;
+    if (length == room) {
+      line.CommitBuffer(length);
+      room = length > INT32_MAX / 2 ? INT32_MAX - 64 : length * 2;
+      if (room <= length) break;  // a line beyond the string's reach ends here
+      buffer = line.WriteBuffer(room);
+    }
+    buffer[length++] = c;
   }
   line.CommitBuffer(length);
-  if (length > 0 && line.Text()[length - 1] == '\n') line.CommitBuffer(length - 1);
   return gotAny ? TRUE : FALSE;
 }
 

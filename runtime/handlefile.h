@@ -105,9 +105,10 @@ class CStreamFile : public CHandleFile {
   // of the file or on an error.
   virtual char* ReadLine(char* buffer, int32_t size);
 
-  // One whole line of any length without its newline. TRUE when the line had
-  // any characters (a last line without a newline included); at the end of
-  // the file the string is empty and the result FALSE.
+  // One whole line of any length without its newline (a zero byte in the
+  // line stays within its length). TRUE when the line had any characters (a
+  // last line without a newline included); at the end of the file the string
+  // is empty and the result FALSE.
   BOOL ReadLineText(CRefString& line);
   BOOL AtEnd() const;
 

@@ -1,17 +1,11 @@
 #include "log.h"
 
 #include <cstring>
+#include <string>
 
 #include "file/file.h"
 #include "handlefile.h"
-#include "textconv.h"
 #include "regkey.h"
-
-namespace {
-
-BOOL OpenProductKey(CRegistryKey& key) { return key.Open(nullptr, KEY_READ); }
-
-}  // namespace
 
 CRefString CLog::FormatLine(DWORD threadId, DWORD tickCount, int32_t number, const char* text, int32_t value) {
   CRefString line;
@@ -36,10 +30,8 @@ CRefString CLog::Directory(CRegistryKey& productKey) {
     if (last != '\\' && last != '/') directory += '\\';
     return directory;
   }
-  char windows[256];
-  UINT n = GetWindowsDirectoryA(windows, sizeof windows);
-  if (n == 0 || n >= sizeof windows) CopyAnsi(windows, "\\", sizeof windows);
-  directory = windows;
+  std::string windows = WindowsDirectory();
+  directory = windows.empty() ? "\\" : windows.c_str();
   directory += '\\';
   return directory;
 }
@@ -52,7 +44,7 @@ CLog::CLog() : m_lock(TRUE, nullptr, nullptr), m_enabled(0) {
   CRefString secondName = FileName(pid, "_TXT");
 
   CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey);
-  if (!OpenProductKey(key)) return;
+  if (!key.Open(nullptr, KEY_READ)) return;
   CRefString startup;
   key.QueryString("LogStartup", startup, nullptr);
   startup.ToLower();
@@ -67,8 +59,8 @@ CLog::CLog() : m_lock(TRUE, nullptr, nullptr), m_enabled(0) {
 }
 
 void CLog::Write(int32_t number, const char* text, int32_t value) {
+  if (!m_enabled) return;  // decided once at construction
   CScopedLock hold(&m_lock, TRUE);
-  if (!m_enabled) return;
   CRefString line = FormatLine(GetCurrentThreadId(), GetTickCount(), number, text, value);
   if (line.IsEmpty()) return;
   CHandleFile file;
@@ -82,7 +74,7 @@ CMsgLog::CMsgLog() : m_lock(TRUE, nullptr, nullptr), m_enabled(0) {
   m_lock.Unlock();
   CRefString name = CLog::FileName(GetCurrentProcessId(), "_MSG");
   CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey);
-  if (!OpenProductKey(key)) return;
+  if (!key.Open(nullptr, KEY_READ)) return;
   m_path = CLog::Directory(key) + name;
   FileDelete(m_path.Text());
   m_enabled = 1;

@@ -16,8 +16,7 @@
 #include "logmessages.h"
 #include "refstring.h"
 
-// The product key under HKEY_LOCAL_MACHINE.
-constexpr const char* kProductKey = "Software\\Kestrel-Parlora AB\\Parlora 470";
+class CRegistryKey;
 
 class CLog {
  public:
@@ -44,7 +43,7 @@ class CLog {
   // The log directory from LogStartupDir of an open product key, ending in
   // a separator; the Windows directory and a backslash when the value is
   // empty or missing.
-  static CRefString Directory(class CRegistryKey& productKey);
+  static CRefString Directory(CRegistryKey& productKey);
 
  private:
   CRefString m_path;

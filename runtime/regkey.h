@@ -61,4 +61,9 @@ class CRegistryKey {
   LONG m_lastError;
 };
 
+// The most bytes QueryString reads, and the room of EnumSubKey's names.
 constexpr DWORD kRegistryStringBytes = 512;
+
+// The product key (under HKEY_LOCAL_MACHINE, and HKEY_CURRENT_USER for the
+// custom modes and the programs' settings).
+constexpr const char* kProductKey = "Software\\Kestrel-Parlora AB\\Parlora 470";

@@ -27,8 +27,8 @@ std::vector<std::pair<BOOL, std::string>> ReadLines(const std::string& path) {
   CRefString line;
   for (int guard = 0; guard < 100; ++guard) {
     BOOL ok = file.ReadLineText(line);
-    EXPECT_EQ(line.Length(), static_cast<int32_t>(std::strlen(line.Text())));
-    lines.emplace_back(ok, std::string(line.Text()));
+    EXPECT_EQ(line.Text()[line.Length()], 0);
+    lines.emplace_back(ok, std::string(line.Text(), static_cast<size_t>(line.Length())));
     if (!ok) break;
   }
   EXPECT_TRUE(file.AtEnd());
@@ -56,6 +56,7 @@ TEST_F(Files, LineReadingAcrossCrLfPiecesAndALastLineWithoutEnd) {
       // A last line that fills whole pieces exactly and has no line end.
       {"256 no end", l256, {{TRUE, l256}, {FALSE, ""}}},
       {"empty file", "", {{FALSE, ""}}},
+      {"zero byte", std::string("ab\0cd\r\nef", 9), {{TRUE, std::string("ab\0cd", 5)}, {TRUE, "ef"}, {FALSE, ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
