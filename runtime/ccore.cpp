@@ -37,6 +37,33 @@ intptr_t Fn(F *f) {
 
 intptr_t Ptr(const void *p) { return reinterpret_cast<intptr_t>(p); }
 
+// The input settings of a text context that the driver chooses itself.
+struct InputSettings {
+  intptr_t charset;
+  intptr_t escape;
+  intptr_t mark;
+};
+
+InputSettings ReadInput(tts_context *ctx) {
+  return {tts_ctrl(ctx, CMD_CHARSET, -1) & 0xFF, tts_ctrl(ctx, CMD_ESCAPE_CHAR, -1), tts_ctrl(ctx, CMD_MARK_CHAR, -1)};
+}
+
+void ApplyCharacters(tts_context *ctx, const InputSettings &in) {
+  tts_ctrl(ctx, CMD_ESCAPE_CHAR, in.escape);
+  tts_ctrl(ctx, CMD_MARK_CHAR, in.mark);
+}
+
+// The character set, then the rules (binding builds the character classes
+// and clears the library hook), the hook and the characters: a context set
+// up as the driver sets up its text context.
+bool BindInput(tts_context *ctx, const InputSettings &in, const uint8_t *rules, intptr_t hook) {
+  tts_ctrl(ctx, CMD_CHARSET, in.charset);
+  if (tts_ctrl(ctx, CMD_RULES, Ptr(rules)) == -1) return false;
+  if (hook) tts_ctrl(ctx, CMD_LANGLIB, hook);
+  ApplyCharacters(ctx, in);
+  return true;
+}
+
 }  // namespace
 
 const int16_t CCore::SpeedTable[kSpeedCount] = {
@@ -171,15 +198,17 @@ BOOL CCore::SetModeEx(const ModeInstance *mode, BOOL keep) {
   // keeps its result only until its next call, from whichever engine.
   CTTSLangLibResource *library = mode->pLangLib && mode->pLangLib->GetProc() ? mode->pLangLib : nullptr;
   m_langLib.Bind(library);
-  if (mode->pLangLib) {
-    tts_ctrl(m_text, CMD_LANGLIB, library ? Fn(&LangLibMemberHook<CCore, &CCore::m_langLib>) : 0);
-  }
+  if (mode->pLangLib) tts_ctrl(m_text, CMD_LANGLIB, LangLibHookOfText());
 
   // The translation context must not keep the old mode's image, which the
   // engine may free once this mode is bound.
   m_xlat.langLib.Bind(library);
   if (m_xlat.context) BindTranslateContext();
   return TRUE;
+}
+
+intptr_t CCore::LangLibHookOfText() {
+  return m_langLib.GetLibrary() ? Fn(&LangLibMemberHook<CCore, &CCore::m_langLib>) : 0;
 }
 
 BOOL CCore::SetNotifySink(ICoreSinkTable *table) {
@@ -322,15 +351,13 @@ BOOL CCore::Control(int32_t kind, DWORD flags) {
   if (!m_text) return FALSE;
   if (kind == 1) {
     Stop();
-    // A full reset restores the core's defaults; the driver's own input
-    // settings (character set, escape and mark characters) stay in force.
-    const intptr_t charset = tts_ctrl(m_text, CMD_CHARSET, -1);
-    const intptr_t escape = tts_ctrl(m_text, CMD_ESCAPE_CHAR, -1);
-    const intptr_t mark = tts_ctrl(m_text, CMD_MARK_CHAR, -1);
+    // A full reset gives the reading mode its default; the driver's own input
+    // settings (character set, library hook, escape and mark characters)
+    // stay in force.
+    const InputSettings in = ReadInput(m_text);
     tts_ctrl(m_text, CMD_RESET, 0);
-    tts_ctrl(m_text, CMD_CHARSET, charset & 0xFF);
-    tts_ctrl(m_text, CMD_ESCAPE_CHAR, escape);
-    tts_ctrl(m_text, CMD_MARK_CHAR, mark);
+    if (m_rules) BindInput(m_text, in, m_rules, LangLibHookOfText());
+    m_feedMode = 8;
     return TRUE;
   }
   if (kind == 3) {
@@ -463,16 +490,9 @@ tts_context *CCore::TranslateContext() {
 BOOL CCore::BindTranslateContext() {
   tts_context *ctx = m_xlat.context;
   if (!ctx || !m_text || !m_rules) return FALSE;
-  // The same input settings as the text context, then its rules (binding
-  // builds the character classes and clears the library hook).
-  tts_ctrl(ctx, CMD_CHARSET, tts_ctrl(m_text, CMD_CHARSET, -1) & 0xFF);
-  if (tts_ctrl(ctx, CMD_RULES, Ptr(m_rules)) == -1) return FALSE;
-  if (m_xlat.langLib.GetLibrary()) {
-    tts_ctrl(ctx, CMD_LANGLIB, Fn(&LangLibMemberHook<TranslateRecord, &TranslateRecord::langLib>));
-  }
-  tts_ctrl(ctx, CMD_ESCAPE_CHAR, tts_ctrl(m_text, CMD_ESCAPE_CHAR, -1));
-  tts_ctrl(ctx, CMD_MARK_CHAR, tts_ctrl(m_text, CMD_MARK_CHAR, -1));
-  return TRUE;
+  const intptr_t hook =
+      m_xlat.langLib.GetLibrary() ? Fn(&LangLibMemberHook<TranslateRecord, &TranslateRecord::langLib>) : 0;
+  return BindInput(ctx, ReadInput(m_text), m_rules, hook) ? TRUE : FALSE;
 }
 
 int32_t CCore::Translate(const char *text, char *buffer, int32_t size) {
@@ -484,8 +504,7 @@ int32_t CCore::Translate(const char *text, char *buffer, int32_t size) {
 
   // Settings the client may have changed since the last translation.
   tts_ctrl(ctx, CMD_RESET, 1);
-  tts_ctrl(ctx, CMD_ESCAPE_CHAR, tts_ctrl(m_text, CMD_ESCAPE_CHAR, -1));
-  tts_ctrl(ctx, CMD_MARK_CHAR, tts_ctrl(m_text, CMD_MARK_CHAR, -1));
+  ApplyCharacters(ctx, ReadInput(m_text));
   tts_ctrl(ctx, CMD_MODE, tts_ctrl(m_text, CMD_MODE, -1) & 0xFFFF);
 
   m_xlat.size = static_cast<uint32_t>(size);

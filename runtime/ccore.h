@@ -226,6 +226,7 @@ class CCore {
 
   static void Log(int32_t number, const char *text, int32_t value);
   int32_t OpenFailure(const char *text, int32_t value, bool close);
+  intptr_t LangLibHookOfText();
   tts_context *TranslateContext();
   BOOL BindTranslateContext();
   void ResetTextSide();

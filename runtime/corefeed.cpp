@@ -275,7 +275,8 @@ int32_t CCore::FindVoice(const char *gender, const char *age) {
   int32_t best = 0;
   int32_t voice = -1;
   for (const VoiceRow &row : VoiceTable) {
-    const int32_t score = (EqualsIgnoringCase(row.gender, gender) ? 10 : 0) + (EqualsIgnoringCase(row.age, age) ? 2 : 0);
+    const int32_t score =
+        (EqualsIgnoringCase(row.gender, gender) ? 10 : 0) + (EqualsIgnoringCase(row.age, age) ? 2 : 0);
     if (score > best) {
       best = score;
       voice = row.voice;

@@ -23,7 +23,8 @@ constexpr uint32_t kMarkerModulus = 0xFFFFFF;
 // numbers' circle, so a counter that wraps inside an utterance keeps order.
 bool MarkerDue(LONG marker, int32_t value) {
   const uint32_t reached = (static_cast<uint32_t>(value) + kMarkerModulus - 1) % kMarkerModulus;
-  const uint32_t distance = (reached + kMarkerModulus - static_cast<uint32_t>(marker) % kMarkerModulus) % kMarkerModulus;
+  const uint32_t from = static_cast<uint32_t>(marker) % kMarkerModulus;
+  const uint32_t distance = (reached + kMarkerModulus - from) % kMarkerModulus;
   return distance < kMarkerModulus / 2;
 }
 
@@ -121,7 +122,9 @@ BOOL CCore::Generate(CSampleItem *block, DWORD /*count*/) {
   m_curBlock = nullptr;
 
   DWORD n = produced > 0 ? static_cast<DWORD>(produced) : 0;
-  if (n > 0 && m_halving) n = static_cast<DWORD>(HalveSampleRate(m_filter, static_cast<int32_t>(n), block->GetSamples()));
+  if (n > 0 && m_halving) {
+    n = static_cast<DWORD>(HalveSampleRate(m_filter, static_cast<int32_t>(n), block->GetSamples()));
+  }
   block->SetCount(n);
   m_itemSamples += n;
   return n > 0 ? TRUE : FALSE;

@@ -92,7 +92,8 @@ TEST(CoreDecimation, BlocksOfOneStreamJoinWithoutAStep) {
   filter.Reset();
   std::vector<int16_t> again = tone;
   HalveSampleRate(filter, static_cast<int32_t>(again.size()), again.data());
-  EXPECT_EQ(std::vector<int16_t>(again.begin(), again.begin() + n), std::vector<int16_t>(whole.begin(), whole.begin() + n));
+  again.resize(static_cast<size_t>(n));
+  EXPECT_EQ(again, std::vector<int16_t>(whole.begin(), whole.begin() + n));
 }
 
 TEST(CoreDecimation, HalvingKeepsEveryOtherFilteredSample) {

@@ -253,7 +253,8 @@ struct PumpOutput {
 // it stopped on the block limit.
 class Pump {
  public:
-  explicit Pump(CCore &core, DWORD request = 1600) : m_core(core), m_request(request), m_block(0, nullptr, nullptr, 2, 32000) {}
+  explicit Pump(CCore &core, DWORD request = 1600)
+      : m_core(core), m_request(request), m_block(0, nullptr, nullptr, 2, 32000) {}
 
   bool Run(PumpOutput &out, int maxBlocks = 100000) {
     for (int guard = 0; guard < 1000000; ++guard) {

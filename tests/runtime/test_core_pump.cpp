@@ -47,7 +47,8 @@ TEST_F(CoreTest, TaggedTextGivesSamplesAndEventsInPositionOrder) {
     last = n.position;
   }
   ExpectPlacedAtTheirSamples(out);
-  auto bookmark = std::find_if(sink.notes.begin(), sink.notes.end(), [](const Note &n) { return n.kind == "bookmark"; });
+  auto bookmark =
+      std::find_if(sink.notes.begin(), sink.notes.end(), [](const Note &n) { return n.kind == "bookmark"; });
   ASSERT_NE(bookmark, sink.notes.end());
   EXPECT_EQ(bookmark->value, 7u);
   // The bookmark stands between the words around it.

@@ -35,7 +35,8 @@ TEST(CoreVoice, GenderAndAgeToVoiceSet) {
       {"neutral", "Baby", 3},   {"robot", "ancient", -1},  {"", "", -1},           {"robot", "Toddler", 3},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(CCore::FindVoice(c.gender, c.age), c.voice) << (c.gender ? c.gender : "-") << "/" << (c.age ? c.age : "-");
+    EXPECT_EQ(CCore::FindVoice(c.gender, c.age), c.voice)
+        << (c.gender ? c.gender : "-") << "/" << (c.age ? c.age : "-");
   }
 }
 
@@ -205,8 +206,13 @@ TEST_F(CoreTest, PhoneticCharacterAndIndexMark) {
   EXPECT_STREQ(buffer, "~");
   EXPECT_EQ(core->GetSpecialChar(5, buffer, sizeof buffer), 0);
 
-  // A reset of the text context keeps the driver's characters.
+  // A reset of the text context stops everything and gives the reading mode
+  // its default, but keeps the driver's characters; speaking goes on.
+  ASSERT_TRUE(core->Control(3, 1));
   EXPECT_TRUE(core->Control(1, 0));
+  EXPECT_EQ(audio.resets, 1);
+  EXPECT_EQ(core->GetAttribute(7), 8);
+  EXPECT_FALSE(Speak("moon").samples.empty());
   EXPECT_EQ(core->GetSpecialChar(1, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "$");
   EXPECT_EQ(core->GetSpecialChar(2, buffer, sizeof buffer), 1);
