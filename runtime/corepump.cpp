@@ -218,7 +218,10 @@ void CCore::NotifyTextDone() {
 
 void CCore::NotifyTextStarted() {
   if (!m_curText) return;
-  CBufEvent event(kNewEventId, BytePosition(m_sampleBase), 0, kEventTextStarted, 0, m_curText->GetSink());
+  // The stream's position now (the current synthesis item's samples are 0
+  // here when the pump runs its steps in order).
+  const QWORD position = BytePosition(m_sampleBase + m_itemSamples);
+  CBufEvent event(kNewEventId, position, 0, kEventTextStarted, 0, m_curText->GetSink());
   DispatchAudioEvent(&event);
 }
 

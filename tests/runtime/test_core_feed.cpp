@@ -85,22 +85,13 @@ TEST_F(CoreTest, ControlTagEffects) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag);
-    FakeAudio out;
-    FakeBufSink client;
-    FakeTagSink tagSink;
-    out.level = 0x12345;
-    CCore driver(&engine);
-    ASSERT_TRUE(driver.Open(&out, &engine.modes[0]->instance));
-    driver.SetTagNotifySink(&tagSink);
-    const std::string text = std::string("moon ") + c.tag + " note";
-    ASSERT_EQ(driver.TextData(text.c_str(), CTextItem::kTagged, &client), S_OK);
-    PumpOutput result;
-    Pump pump(driver);
-    ASSERT_TRUE(pump.Run(result));
-    EXPECT_EQ(tagSink.calls, c.tagSink);
-    EXPECT_EQ(Values(client, "bookmark"), c.bookmarks);
+    Session s(engine);
+    ASSERT_TRUE(s.opened);
+    s.Speak((std::string("moon ") + c.tag + " note").c_str());
+    EXPECT_EQ(s.tags.calls, c.tagSink);
+    EXPECT_EQ(Values(s.sink, "bookmark"), c.bookmarks);
     if (c.attribute) {
-      EXPECT_EQ(driver.GetAttribute(c.attribute), c.expected);
+      EXPECT_EQ(s.driver.GetAttribute(c.attribute), c.expected);
     }
   }
 }
@@ -180,19 +171,11 @@ TEST_F(CoreTest, VoiceTagsSwitchToAnInstalledModeBetweenUtterances) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag);
     engine.switched.clear();
-    engine.current = 0;
-    FakeAudio out;
-    FakeBufSink client;
-    CCore driver(&engine);
-    engine.driver = &driver;
-    ASSERT_TRUE(driver.Open(&out, &engine.modes[0]->instance));
-    const std::string text = std::string("moon ") + c.tag + " note";
-    ASSERT_EQ(driver.TextData(text.c_str(), CTextItem::kTagged, &client), S_OK);
-    PumpOutput result;
-    Pump pump(driver);
-    ASSERT_TRUE(pump.Run(result));
+    Session s(engine);
+    ASSERT_TRUE(s.opened);
+    s.Speak((std::string("moon ") + c.tag + " note").c_str());
     EXPECT_EQ(engine.switched, c.switched);
-    EXPECT_EQ(driver.GetAttribute(13), c.switched.empty() ? 0 : 1);
+    EXPECT_EQ(s.driver.GetAttribute(13), c.switched.empty() ? 0 : 1);
   }
 }
 
@@ -200,17 +183,9 @@ TEST_F(CoreTest, ModeSwitchEndsTheUtteranceAtTheTag) {
   // The text before the tag is one utterance of the first mode, the text
   // after it one of the second.
   auto spoken = [&](const char *text, int32_t mode) {
-    FakeAudio out;
-    FakeBufSink client;
-    CCore driver(&engine);
-    engine.driver = &driver;
-    engine.current = mode;
-    EXPECT_TRUE(driver.Open(&out, &engine.modes[static_cast<size_t>(mode)]->instance));
-    EXPECT_EQ(driver.TextData(text, CTextItem::kTagged, &client), S_OK);
-    PumpOutput result;
-    Pump pump(driver);
-    EXPECT_TRUE(pump.Run(result));
-    return result.samples;
+    Session s(engine, 16000, mode);
+    EXPECT_TRUE(s.opened);
+    return s.Speak(text).samples;
   };
   const std::vector<int16_t> before = spoken("moon", 0);
   const std::vector<int16_t> after = spoken("note sea", 1);

@@ -305,6 +305,36 @@ class Pump {
   int m_state = 3;
 };
 
+// Queues a text on the driver and pumps it to the end.
+inline PumpOutput SpeakOn(CCore &driver, FakeBufSink &sink, const char *text, DWORD flags, DWORD request) {
+  EXPECT_EQ(driver.TextData(text, flags, &sink), S_OK);
+  PumpOutput out;
+  Pump pump(driver, request);
+  EXPECT_TRUE(pump.Run(out));
+  return out;
+}
+
+// A driver of its own with its own fakes, opened on one of the engine's modes.
+class Session {
+ public:
+  explicit Session(FakeEngine &engine, DWORD rate = 16000, int32_t mode = 0) : driver(&engine) {
+    audio.format.samplesPerSec = rate;
+    engine.driver = &driver;
+    engine.current = mode;
+    opened = driver.Open(&audio, &engine.modes[static_cast<size_t>(mode)]->instance);
+    driver.SetTagNotifySink(&tags);
+  }
+  PumpOutput Speak(const char *text, DWORD flags = CTextItem::kTagged, DWORD request = 1600) {
+    return SpeakOn(driver, sink, text, flags, request);
+  }
+
+  FakeAudio audio;
+  FakeBufSink sink;
+  FakeTagSink tags;
+  CCore driver;
+  bool opened = false;
+};
+
 // ---- a driver opened on the fixture language ----
 
 class CoreTest : public rtest::TempDirTest {
@@ -332,11 +362,7 @@ class CoreTest : public rtest::TempDirTest {
 
   // Queues a text and pumps it to the end.
   PumpOutput Speak(const char *text, DWORD flags = CTextItem::kTagged, DWORD request = 1600) {
-    EXPECT_EQ(core->TextData(text, flags, &sink), S_OK);
-    PumpOutput out;
-    Pump pump(*core, request);
-    EXPECT_TRUE(pump.Run(out));
-    return out;
+    return SpeakOn(*core, sink, text, flags, request);
   }
 
   FakeAudio audio;

@@ -79,22 +79,15 @@ TEST_F(CoreTest, LengthsFollowTheSampleRate) {
   size_t lengths[3] = {};
   std::vector<std::vector<Note>> notes;
   for (int i = 0; i < 3; ++i) {
-    FakeAudio out;
-    FakeBufSink client;
-    out.format.samplesPerSec = rates[i];
-    CCore driver(&engine);
-    engine.driver = &driver;
-    ASSERT_TRUE(driver.Open(&out, &engine.modes[0]->instance));
-    EXPECT_EQ(driver.GetSampleRate(), rates[i] == 8000 ? 16000u : rates[i]);
-    EXPECT_EQ(out.halving, rates[i] == 8000);
-    ASSERT_EQ(driver.TextData("moon \\mrk=3\\ note sea, test", CTextItem::kTagged, &client), S_OK);
-    PumpOutput result;
-    Pump pump(driver, 1000);
-    ASSERT_TRUE(pump.Run(result));
+    Session s(engine, rates[i]);
+    ASSERT_TRUE(s.opened);
+    EXPECT_EQ(s.driver.GetSampleRate(), rates[i] == 8000 ? 16000u : rates[i]);
+    EXPECT_EQ(s.audio.halving, rates[i] == 8000);
+    const PumpOutput result = s.Speak("moon \\mrk=3\\ note sea, test", CTextItem::kTagged, 1000);
     lengths[i] = result.samples.size();
     ExpectPlacedAtTheirSamples(result);
-    EXPECT_EQ(client.notes.back().position, 2 * lengths[i]);
-    notes.push_back(client.notes);
+    EXPECT_EQ(s.sink.notes.back().position, 2 * lengths[i]);
+    notes.push_back(s.sink.notes);
   }
   ASSERT_GT(lengths[2], 0u);
   EXPECT_EQ(lengths[0] * 160, lengths[1] * 220);
@@ -114,16 +107,9 @@ TEST_F(CoreTest, HalvedOutputIsFilteredAcrossBlocks) {
   std::vector<int16_t> outputs[2];
   const DWORD requests[] = {400, 4000};
   for (int i = 0; i < 2; ++i) {
-    FakeAudio out;
-    FakeBufSink client;
-    out.format.samplesPerSec = 8000;
-    CCore driver(&engine);
-    ASSERT_TRUE(driver.Open(&out, &engine.modes[0]->instance));
-    ASSERT_EQ(driver.TextData("moon note sea", 0, &client), S_OK);
-    PumpOutput result;
-    Pump pump(driver, requests[i]);
-    ASSERT_TRUE(pump.Run(result));
-    outputs[i] = result.samples;
+    Session s(engine, 8000);
+    ASSERT_TRUE(s.opened);
+    outputs[i] = s.Speak("moon note sea", 0, requests[i]).samples;
   }
   ASSERT_FALSE(outputs[0].empty());
   EXPECT_EQ(outputs[0], outputs[1]);
@@ -173,19 +159,10 @@ TEST_F(CoreTest, PurgeInTheMiddleOfAnUtterance) {
 
   // The next text starts clean: the same events and length as on a fresh driver.
   FakeBufSink next;
-  ASSERT_EQ(core->TextData("note sea", 0, &next), S_OK);
-  PumpOutput after;
-  Pump again(*core, 800);
-  ASSERT_TRUE(again.Run(after));
-
-  FakeAudio freshAudio;
-  FakeBufSink freshSink;
-  CCore fresh(&engine);
-  ASSERT_TRUE(fresh.Open(&freshAudio, &engine.modes[0]->instance));
-  ASSERT_EQ(fresh.TextData("note sea", 0, &freshSink), S_OK);
-  PumpOutput reference;
-  Pump pumpFresh(fresh, 800);
-  ASSERT_TRUE(pumpFresh.Run(reference));
+  const PumpOutput after = SpeakOn(*core, next, "note sea", 0, 800);
+  Session fresh(engine);
+  const PumpOutput reference = fresh.Speak("note sea", 0, 800);
+  const FakeBufSink &freshSink = fresh.sink;
 
   EXPECT_EQ(after.samples.size(), reference.samples.size());
   ASSERT_EQ(next.Kinds(), freshSink.Kinds());
@@ -199,23 +176,20 @@ TEST_F(CoreTest, PurgeInTheMiddleOfAnUtterance) {
 TEST_F(CoreTest, TranslateWhileSpeakingLeavesTheUtteranceAlone) {
   engine.symbols = {{"u", "oo"}};
   auto speak = [&](bool translate, std::string *phonetic) {
-    FakeAudio out;
-    FakeBufSink client;
-    CCore driver(&engine);
-    EXPECT_TRUE(driver.Open(&out, &engine.modes[0]->instance));
-    EXPECT_EQ(driver.TextData("moon note sea, test moon", 0, &client), S_OK);
+    Session s(engine);
+    EXPECT_EQ(s.driver.TextData("moon note sea, test moon", 0, &s.sink), S_OK);
     PumpOutput result;
-    Pump pump(driver, 800);
-    EXPECT_EQ(driver.NYXCalculate(), 1);
-    EXPECT_EQ(driver.NextItem(), CCore::kNextStarted);
+    Pump pump(s.driver, 800);
+    EXPECT_EQ(s.driver.NYXCalculate(), 1);
+    EXPECT_EQ(s.driver.NextItem(), CCore::kNextStarted);
     EXPECT_TRUE(pump.Block(result));
     if (translate) {
       char buffer[64];
-      const int32_t n = driver.Translate("moon", buffer, sizeof buffer);
+      const int32_t n = s.driver.Translate("moon", buffer, sizeof buffer);
       *phonetic = std::string(buffer, static_cast<size_t>(n));
     }
     EXPECT_TRUE(pump.Run(result));
-    return std::make_pair(result.samples, client.notes.size());
+    return std::make_pair(result.samples, s.sink.notes.size());
   };
   std::string phonetic;
   const auto plain = speak(false, nullptr);
@@ -296,11 +270,7 @@ TEST_F(CoreTest, UserLexiconEntriesAreNotReadAgainInsideTheirReplacement) {
   Open();
   auto samples = [&](const char *text) {
     FakeBufSink client;
-    EXPECT_EQ(core->TextData(text, 0, &client), S_OK);
-    PumpOutput out;
-    Pump pump(*core, 1600);
-    EXPECT_TRUE(pump.Run(out));
-    return out.samples.size();
+    return SpeakOn(*core, client, text, 0, 1600).samples.size();
   };
   const size_t plain = samples("hello moon note");
   const size_t moon = samples("moon");

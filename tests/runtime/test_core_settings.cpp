@@ -189,10 +189,9 @@ TEST_F(CoreTest, PhoneticCharacterAndIndexMark) {
   EXPECT_FALSE(core->SetSpecialChar(3, "x"));
 
   // A later open takes the registry's character.
-  CCore other(&engine);
-  FakeAudio out;
-  ASSERT_TRUE(other.Open(&out, &engine.modes[0]->instance));
-  EXPECT_EQ(other.GetSpecialChar(1, buffer, sizeof buffer), 1);
+  Session other(engine);
+  ASSERT_TRUE(other.opened);
+  EXPECT_EQ(other.driver.GetSpecialChar(1, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "$");
 
   EXPECT_TRUE(core->SetSpecialChar(2, "!"));
