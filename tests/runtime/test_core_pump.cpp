@@ -281,6 +281,16 @@ TEST_F(CoreTest, UserLexiconEntriesAreNotReadAgainInsideTheirReplacement) {
   EXPECT_EQ(engine.lookups, 2);  // hello and note; the replacement's words are read as they are
   EXPECT_EQ(samples("moon"), moon);
   EXPECT_EQ(engine.lookups, 3);
+
+  // Each driver keeps its own answer: another engine object's lookup does
+  // not overwrite it.
+  Session other(engine);
+  const char *mine = nullptr;
+  const char *theirs = nullptr;
+  ASSERT_EQ(CCore::UlexLookupCallback(core.get(), "hello", &mine), 1);
+  ASSERT_EQ(CCore::UlexLookupCallback(&other.driver, "moon", &theirs), 1);
+  EXPECT_STREQ(mine, "hello moon");
+  EXPECT_STREQ(theirs, "moon");
 }
 
 TEST_F(CoreTest, MarkersCountBeyondSixteenBits) {
