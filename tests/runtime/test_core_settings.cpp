@@ -157,6 +157,10 @@ TEST_F(CoreTest, ReadingModeKeepsTheCurrentModesLastingBits) {
   EXPECT_EQ(core->GetAttribute(7), 8);
   EXPECT_TRUE(core->Control(3, 1));  // letter by letter
   EXPECT_EQ(core->GetAttribute(7), 1);
+  const PumpOutput spelled = Speak("moon, \\mrk=2\\ sea");
+  EXPECT_FALSE(spelled.samples.empty());
+  EXPECT_EQ(sink.notes.back().kind, "done");
+  EXPECT_EQ(sink.notes.back().position, 2 * spelled.samples.size());
   EXPECT_TRUE(core->Control(3, 8));
   EXPECT_EQ(core->GetAttribute(7), 8);
   ASSERT_TRUE(core->SetAttribute(2, 0));  // no pauses: bit 0x80
