@@ -131,8 +131,9 @@ uint16_t tpc_state_phonetic(tts_context *ctx) {
   const uint16_t cls = class_of(ctx, ch);
   if ((cls & (kBlank | kTerminator | kIgnore)) || ch == ctx->escape_char) {
     // The phonetic word [token start, ch) ends.
+    // An empty one (two delimiters in a row) is no word.
     uint16_t status = 0;
-    if (!((ctx->mode & 8) && (ctx->word_state & 1))) {
+    if (at > ctx->token_start && !((ctx->mode & 8) && (ctx->word_state & 1))) {
       status = tp_convert(ctx, 1, reinterpret_cast<const char *>(ctx->token_start), reinterpret_cast<const char *>(at));
       if (status == 0) status = tp_word_end(ctx);
     }
@@ -497,9 +498,11 @@ int16_t tpc_put_char(tts_context *ctx, uint8_t character) {
       return TPC_WAIT;
     }
     // A piece spelled character by character can run on without a phrase end:
-    // at the limit the start state ends the phrase and reads on.
+    // when its new text reaches the limit, the start state ends the phrase
+    // there and reads on.
     const uint8_t st = ctx->scan_state;
-    if (ctx->text_write >= ctx->text_limit && (st == TPC_SPELL_PHONETIC || st == TPC_SPELL_WORD || st == TPC_SPELL_TOKEN))
+    if (ctx->text_write >= ctx->text_limit && ctx->text_read == ctx->text_write - 1 &&
+        (st == TPC_SPELL_PHONETIC || st == TPC_SPELL_WORD || st == TPC_SPELL_TOKEN))
       ctx->scan_state = TPC_START;
     const uint16_t status = run_state(ctx);
     if (status) {
