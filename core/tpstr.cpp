@@ -6,18 +6,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "contwork.h"
 #include "opstart.h"
 #include "tpelem.h"
 #include "ttsctx.h"
 #include "ttsrules.h"
-
-#if __has_include("contwork.h")
-#include "contwork.h"
-#else
-// Until the rule interpreter is built into the core, a section ends at once
-// and changes nothing.
-static uint16_t cw_run(tts_context *, const uint8_t *) { return 0; }
-#endif
 
 namespace {
 
