@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "cwcodes.h"
 #include "opbatch.h"
 #include "opstart.h"
 #include "tpchar.h"
@@ -12,7 +17,25 @@ const std::vector<std::pair<std::string, std::string>> kWords = {
     {"MOON", "mun"}, {"SEA", "si"}, {"NOTE", "not"}, {"DO", "du"}, {"UNDO", "andu"},
 };
 
-std::vector<uint16_t> empty_section() { return {0, 4}; }
+std::vector<uint16_t> empty_section() { return {0, CW_END}; }
+
+uint16_t code(const RuleImageBuilder &b, const std::string &symbol) {
+  for (size_t i = 0; i < b.phonemes.size(); ++i)
+    if (b.phonemes[i].symbol == symbol) return static_cast<uint16_t>(b.phoneme_code(i));
+  throw std::runtime_error("no phoneme " + symbol);
+}
+
+std::vector<uint16_t> rewrite_section(const RuleImageBuilder &b, const std::string &from,
+                                      const std::vector<std::string> &to) {
+  std::vector<uint16_t> body = {CW_SCAN_CODE, code(b, from), CW_REPLACE,
+                                static_cast<uint16_t>(1 << 8 | 12 * to.size())};
+  for (const std::string &s : to) body.push_back(code(b, s));
+  body.push_back(CW_CHANGED);
+  std::vector<uint16_t> section = {0, CW_RULE, static_cast<uint16_t>(2 + 2 * body.size())};
+  section.insert(section.end(), body.begin(), body.end());
+  section.push_back(CW_END);
+  return section;
+}
 
 RuleImageBuilder language() {
   RuleImageBuilder b;
@@ -55,8 +78,21 @@ namespace {
 Rig *rig_of(void *user) { return static_cast<Rig *>(user); }
 }  // namespace
 
-Rig::Rig(const RuleImageBuilder &b, int16_t pool, bool hold_)
-    : builder(b), core(builder, pool), ctx(core.ctx), hold(hold_) {
+std::vector<uint8_t> fixture_image(bool block) {
+  std::ifstream in(block ? PRL_FIXTURE_LANG_BLOCK : PRL_FIXTURE_LANG_RUNS, std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.size() <= 512) throw std::runtime_error("the fixture language file is missing");
+  return std::vector<uint8_t>(file.begin() + 512, file.end());
+}
+
+Rig::Rig(const RuleImageBuilder &b, int16_t pool, bool hold_) : Rig(b.build(), pool, hold_) {}
+
+Rig::Rig(std::vector<uint8_t> image_, int16_t pool, bool hold_)
+    : core(pool), image(std::move(image_)), ctx(core.ctx), hold(hold_) {
+  if (tts_check_rules(image.data(), image.size()) != TTS_RULES_OK ||
+      tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image.data())) != 0 ||
+      tts_ctrl(ctx, CMD_RULES, reinterpret_cast<intptr_t>(image.data())) != 0)
+    throw std::runtime_error("the test image is refused");
   tts_ctrl(ctx, CMD_USER_DATA, reinterpret_cast<intptr_t>(this));
   tts_ctrl(ctx, CMD_ESCAPE_CHAR, '#');
   tts_ctrl(ctx, CMD_HOLD, hold ? 1 : 0);

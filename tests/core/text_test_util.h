@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cwcodes.h"
 #include "rule_image_builder.h"
 #include "ttsctx.h"
 
@@ -27,6 +28,14 @@ std::vector<uint16_t> empty_section();
 // and 5 change nothing.
 RuleImageBuilder language();
 
+// Phoneme code of `symbol` in the builder's table (its record's offset).
+uint16_t code(const RuleImageBuilder &b, const std::string &symbol);
+
+// A section of one rule that replaces every element of phoneme `from` by the
+// elements `to` (one pass over the list).
+std::vector<uint16_t> rewrite_section(const RuleImageBuilder &b, const std::string &from,
+                                      const std::vector<std::string> &to);
+
 // Words of the test lexicon and their transcriptions.
 extern const std::vector<std::pair<std::string, std::string>> kWords;
 
@@ -34,11 +43,17 @@ extern const std::vector<std::pair<std::string, std::string>> kWords;
 // single spaces, e.g. "_ m u n _ .".
 std::string symbols_of(tts_context *ctx, const phoneme_element *first, const phoneme_element *stop);
 
+// The compiled fixture language (tests/fixtures/lang), as a rule image in
+// file byte order: with the lexicon in first-letter runs or as a block.
+std::vector<uint8_t> fixture_image(bool block = false);
+
 class Rig {
  public:
-  // A text context bound to the image of `b`, with escape character '#'.
-  // With `hold` finished utterances are taken as batches (CMD_HOLD 1).
+  // A text context bound to the image of `b` (or to `image`, in file byte
+  // order), with escape character '#'. With `hold` finished utterances are
+  // taken as batches (CMD_HOLD 1).
   explicit Rig(const RuleImageBuilder &b = language(), int16_t pool = 600, bool hold = true);
+  explicit Rig(std::vector<uint8_t> image, int16_t pool = 600, bool hold = true);
 
   // Feeds one byte. Under hold a ready utterance is taken, and a byte
   // answered with 2 is given again (in spell-all mode it has been read).
@@ -64,8 +79,8 @@ class Rig {
   std::function<const char *(const std::string &symbols)> langlib;
   void install();
 
-  RuleImageBuilder builder;
   TestCore core;
+  std::vector<uint8_t> image;  // swapped, in machine byte order
   tts_context *ctx;
   bool hold;
 };
