@@ -127,9 +127,13 @@ void Rig::take() {
   if (opb_size(batch) > 0) {
     utterances.push_back(symbols_of(ctx, batch->list.head.next, &batch->list.tail));
     std::vector<uint32_t> m;
-    for (const phoneme_element *e = batch->list.head.next; e != &batch->list.tail; e = e->next)
+    std::vector<int16_t> d;
+    for (const phoneme_element *e = batch->list.head.next; e != &batch->list.tail; e = e->next) {
       m.push_back(static_cast<uint32_t>(e->mark_hi) << 16 | e->mark_lo);
+      d.push_back(op_duration(ctx, e));
+    }
     markers.push_back(m);
+    durations.push_back(d);
   }
   opb_free(batch);
 }

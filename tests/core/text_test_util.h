@@ -67,6 +67,7 @@ class Rig {
   // One utterance per batch taken, and each element's 24-bit marker.
   std::vector<std::string> utterances;
   std::vector<std::vector<uint32_t>> markers;
+  std::vector<std::vector<int16_t>> durations;  // each element's duration in frames
   std::vector<int32_t> errors;               // error callback
   std::vector<std::string> phonemes;         // phoneme callback, one text per call
   std::vector<int32_t> word_lengths;         // word callback
