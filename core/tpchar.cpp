@@ -497,6 +497,9 @@ int16_t tpc_put_char(tts_context *ctx, uint8_t character) {
       ctx->char_stored = 1;
       return TPC_WAIT;
     }
+    // A phrase end that started nothing lets the scanner read on in this call:
+    // its text goes now, so that the buffer start stays the phrase start.
+    if (ctx->compact_wanted) compact(ctx);
     // A piece spelled character by character can run on without a phrase end:
     // when its new text reaches the limit, the start state ends the phrase
     // there and reads on.
@@ -512,6 +515,12 @@ int16_t tpc_put_char(tts_context *ctx, uint8_t character) {
   }
   const bool resumed = ctx->char_stored;
   ctx->char_stored = 0;
+  if (ctx->utterance_status == 0xFF) {
+    // The byte is stored and read, and the caller gives it again once the
+    // utterance is taken or started: it must not be stored a second time.
+    ctx->char_stored = 1;
+    return TPC_WAIT;
+  }
   return utterance_answer(ctx, resumed && ready);
 }
 

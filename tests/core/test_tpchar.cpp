@@ -1,6 +1,7 @@
 // The text scanner: pieces of text fed one byte at a time become utterances.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,16 @@ TEST(Scanner, OverLongPiecesAreSpelled) {
   }
 }
 
+// Word by word under hold, each spelled letter completes an utterance with
+// its own byte: given again after the utterance is taken, the byte is not
+// read a second time.
+TEST(Scanner, SpelledLettersWordByWordAreSpokenOnce) {
+  Rig rig;
+  tts_ctrl(rig.ctx, CMD_MODE, 4);
+  rig.feed(repeat("b", 86) + " ");
+  EXPECT_EQ(rig.utterances, std::vector<std::string>(86, "_ b _ @."));
+}
+
 // A missing lexicon entry for a character spoken alone is reported; the
 // scanner goes on with the rest of the text.
 TEST(Scanner, StatusesGoToTheErrorCallback) {
@@ -177,13 +188,13 @@ TEST(OutputBusy, TheSameByteIsGivenAgain) {
   EXPECT_EQ(rig.put('.'), TPC_READY);  // started at once
   for (char c : std::string(" sea")) EXPECT_EQ(rig.put(static_cast<uint8_t>(c)), TPC_MORE);
   EXPECT_EQ(rig.put('.'), TPC_WAIT);
-  uint8_t *write = ctx->text_write;
   EXPECT_EQ(rig.put('.'), TPC_WAIT);
-  EXPECT_EQ(ctx->text_write, write);
+  auto text = [ctx] { return std::string(reinterpret_cast<char *>(ctx->text), reinterpret_cast<char *>(ctx->text_write)); };
+  EXPECT_EQ(text(), " sea.");
   while (ops_next_frame(ctx)) {
   }
   EXPECT_EQ(rig.put('.'), TPC_READY);
-  EXPECT_EQ(ctx->text_write, write);
+  EXPECT_EQ(text(), "");  // the spoken phrase is dropped and the '.' not stored again
   EXPECT_EQ(ctx->utterance_status, 0);
   EXPECT_TRUE(rig.errors.empty());
 }
@@ -236,6 +247,53 @@ TEST(TextReset, StartsAfresh) {
   rig.feed("sea.");
   EXPECT_EQ(rig.utterances, (Utterances{"_ s i _ ."}));
   for (uint32_t m : rig.markers[0]) EXPECT_EQ(m, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Arbitrary bytes in every reading mode, with small and large pools and
+// callbacks that replace words: the scanner neither stalls nor writes past
+// its buffer, and every element goes back to the pool.
+TEST(Scanner, ArbitraryBytes) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  RuleImageBuilder b = txt::language();
+  b.sections[3] = txt::empty_section();
+  b.sections[4] = txt::empty_section();
+  const char *alphabet = "ab cd-\r\n.#12,=\x80\xE7\x01\x17\x05 moon";
+  const size_t alphabet_size = std::strlen(alphabet) + 1;  // the zero byte too
+  for (intptr_t mode : {8, 4, 1, 0x10, 0x88, 0x108, 0x0C}) {
+    for (int16_t pool : {int16_t{12}, int16_t{60}, int16_t{3000}}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " pool " << pool);
+      Rig rig(b, pool);
+      tts_ctrl(rig.ctx, CMD_MODE, mode);
+      tts_ctrl(rig.ctx, CMD_CHARSET, mode & 3);
+      std::string replacement;
+      rig.lookup = [&](const std::string &, const char **r) -> int16_t {
+        const uint32_t k = next() % 8;
+        if (k > 2) return 0;
+        replacement.assign(next() % 20, 'q');
+        *r = replacement.c_str();
+        return static_cast<int16_t>(k);
+      };
+      rig.langlib = [](const std::string &) { return "ab"; };
+      for (int32_t i = 0; i < 4000; ++i) {
+        const uint32_t r = next();
+        const uint8_t c = r % 5 == 0 ? static_cast<uint8_t>(r >> 3) : static_cast<uint8_t>(alphabet[(r >> 3) % alphabet_size]);
+        rig.put(c);
+        ASSERT_LE(rig.ctx->text_write, rig.ctx->text + TTS_TEXT_BUFFER);
+        ASSERT_LE(rig.ctx->text_read, rig.ctx->text_write);
+      }
+      rig.put(23);
+      tts_ctrl(rig.ctx, CMD_RESET, 1);
+      EXPECT_EQ(tps_free_count(rig.ctx), pool) << mode << " " << pool;
+    }
+  }
 }
 
 }  // namespace
