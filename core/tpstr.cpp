@@ -176,13 +176,12 @@ void stamp_last(tts_context *ctx) {
   e->mark_lo = ctx->marker_lo;
 }
 
-// Moves the word on the pending list aside to the saved list and puts a copy
-// of it on the pending list. When the pool cannot hold the copy, the earlier
-// words of the phrase are given up (overflow seen) and the copy is tried
-// again; 0x40 when even that fails or the word is all the phrase has (both
+// The word is on the saved list (after the earlier words of the phrase) and
+// a copy of it is to go on the pending list, but the pool cannot hold it: the
+// earlier words are given up (overflow seen) and the copy is made again.
+// 0x40 when the word is all the phrase has or the copy still fails (both
 // lists are then released).
-uint16_t save_and_copy(tts_context *ctx) {
-  if (tpe_copy_saved(ctx) == 0) return 0;
+uint16_t give_up_phrase_and_copy(tts_context *ctx) {
   if (ctx->saved.head.next == ctx->saved_boundary) {
     tpe_release_all(ctx);
     return TP_POOL_EMPTY;
@@ -320,13 +319,14 @@ uint16_t tp_word(tts_context *ctx, uint8_t *first, uint8_t *end) {
 }
 
 uint16_t tp_word_split(tts_context *ctx) {
+  // The word moves to the saved list; the split rules work on a copy.
   tpe_save(ctx);
-  uint16_t status = save_and_copy(ctx);
+  uint16_t status = tpe_copy_saved(ctx) == 0 ? 0 : give_up_phrase_and_copy(ctx);
   if (status) return status;
   status = cw_run_section(ctx, 3);
   if (status) {
     if (!tp_pool_empty(status)) return status;  // the word stays on the saved list as letters
-    if ((status = save_and_copy(ctx))) return status;
+    if ((status = give_up_phrase_and_copy(ctx))) return status;
     if ((status = cw_run_section(ctx, 3))) {
       tpe_restore(ctx);
       return status;

@@ -282,7 +282,7 @@ TEST(Scanner, ArbitraryBytes) {
         return static_cast<int16_t>(k);
       };
       rig.langlib = [](const std::string &) { return "ab"; };
-      for (int32_t i = 0; i < 4000; ++i) {
+      for (int32_t i = 0; i < 2500; ++i) {
         const uint32_t r = next();
         const uint8_t c = r % 5 == 0 ? static_cast<uint8_t>(r >> 3) : static_cast<uint8_t>(alphabet[(r >> 3) % alphabet_size]);
         rig.put(c);

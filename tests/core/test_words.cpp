@@ -196,6 +196,18 @@ TEST(WordSplit, PrefixStemSuffix) {
   }
 }
 
+// The split rules work on a copy of the letters: here section 3 marks a
+// prefix after each N, and section 4 rewrites the mark. Without a split the
+// word's own letters go on.
+TEST(WordSplit, RulesMarkTheCopy) {
+  RuleImageBuilder b = txt::language();
+  b.sections[3] = txt::rewrite_section(b, "N", {"N", "="});
+  b.sections[4] = txt::rewrite_section(b, "=", {"hy"});
+  Rig rig(b);
+  rig.feed("ondo anna.");
+  EXPECT_EQ(rig.utterances, (Utterances{"_ O N hy _ d u _ _ A N N A _ ."}));
+}
+
 // A rule program error stops the word: it is reported, its elements go back
 // to the pool, and the phrase goes on without it.
 TEST(LetterRules, ProgramErrorDropsTheWord) {
