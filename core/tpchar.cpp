@@ -192,17 +192,21 @@ uint16_t tpc_state_spell_phonetic(tts_context *ctx) {
   return tps_spell_char(ctx, ch, 0);
 }
 
-// The word [token start, end) ends; a pool that cannot hold it makes the
-// scanner spell it from its start.
-uint16_t end_word(tts_context *ctx, uint8_t *end) {
-  const uint16_t status = tp_word(ctx, ctx->token_start, end);
+// After a word or token was handed on: a pool that cannot hold it makes the
+// scanner spell it from its start (in `spell_state`); otherwise the start
+// state reads on, and the status is the step's.
+uint16_t after_piece(tts_context *ctx, uint16_t status, uint8_t spell_state) {
   if (tp_pool_empty(status)) {
-    ctx->scan_state = TPC_SPELL_WORD;
+    ctx->scan_state = spell_state;
     ctx->text_read = ctx->token_start;
     return 0;
   }
   ctx->scan_state = TPC_START;
   return status;
+}
+
+uint16_t end_word(tts_context *ctx, uint8_t *end) {
+  return after_piece(ctx, tp_word(ctx, ctx->token_start, end), TPC_SPELL_WORD);
 }
 
 uint16_t tpc_state_word(tts_context *ctx) {
@@ -228,16 +232,8 @@ uint16_t tpc_state_hyphen(tts_context *ctx) {
   const uint16_t cls = class_of(ctx, *at);
   if ((cls & kLetter) || ctx->scan_state == TPC_AFTER_HYPHEN) {
     if (ctx->scan_state == TPC_HYPHEN) {
-      const uint16_t status = tp_word(ctx, ctx->token_start, at - 1);
-      if (status) {
-        if (tp_pool_empty(status)) {
-          ctx->scan_state = TPC_SPELL_WORD;
-          ctx->text_read = ctx->token_start;
-          return 0;
-        }
-        ctx->scan_state = TPC_START;
-        return status;
-      }
+      const uint16_t status = tp_word(ctx, ctx->token_start, at - 1);  // the part before the hyphen
+      if (status) return after_piece(ctx, status, TPC_SPELL_WORD);
       if (ctx->text_read == ctx->token_start) {  // replaced, or read again from the phrase start
         ctx->scan_state = TPC_START;
         return 0;
@@ -248,11 +244,7 @@ uint16_t tpc_state_hyphen(tts_context *ctx) {
     // The hyphen goes to the token rules as "hy"; the rest is a new word.
     uint8_t hy[2] = {'h', 'y'};
     const uint16_t status = tp_string(ctx, hy, hy + 2);
-    if (tp_pool_empty(status)) {
-      ctx->scan_state = TPC_SPELL_WORD;
-      ctx->text_read = ctx->token_start;
-      return 0;
-    }
+    if (tp_pool_empty(status)) return after_piece(ctx, status, TPC_SPELL_WORD);
     if (rescan_started(ctx)) return status;
     ctx->scan_state = TPC_WORD;
     ctx->token_start = ctx->text_read;
@@ -290,17 +282,8 @@ uint16_t tpc_state_spell_word(tts_context *ctx) {
   return 0;
 }
 
-// The token [token start, end) ends; a pool that cannot hold it makes the
-// scanner spell it from its start.
 uint16_t end_token(tts_context *ctx, uint8_t *end) {
-  const uint16_t status = tp_string(ctx, ctx->token_start, end);
-  if (tp_pool_empty(status)) {
-    ctx->scan_state = TPC_SPELL_TOKEN;
-    ctx->text_read = ctx->token_start;
-    return 0;
-  }
-  ctx->scan_state = TPC_START;
-  return status;
+  return after_piece(ctx, tp_string(ctx, ctx->token_start, end), TPC_SPELL_TOKEN);
 }
 
 void check_token_length(tts_context *ctx) {

@@ -176,6 +176,34 @@ void stamp_last(tts_context *ctx) {
   e->mark_lo = ctx->marker_lo;
 }
 
+// The utterance on the pending list before its phrase rules: section 5, and
+// its symbols to the phoneme callback when asked. False when the utterance
+// ends here, with the status to return in *status: when section 5 runs out
+// of elements the phrase is read again word by word (0), unless that is
+// being done already: a word that does not fit even alone would be met again
+// and again, so the scanner spells it instead (0x40). In transcription-only
+// output the utterance ends here and its text is let go (0).
+bool prepare_utterance(tts_context *ctx, uint16_t *status) {
+  if (ctx->section[5] && (*status = cw_run_section(ctx, 5))) {
+    if (tp_pool_empty(*status)) {
+      tpe_release_all(ctx);
+      if (!(ctx->word_state & 2)) {
+        start_rescan(ctx);
+        *status = 0;
+      }
+    }
+    return false;
+  }
+  if (ctx->output_flags & 5) tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, nullptr, 0);
+  if (ctx->output_flags & 4) {
+    tpe_release_all(ctx);
+    drop_read_text(ctx);
+    *status = 0;
+    return false;
+  }
+  return true;
+}
+
 // The word is on the saved list (after the earlier words of the phrase) and
 // a copy of it is to go on the pending list, but the pool cannot hold it: the
 // earlier words are given up (overflow seen) and the copy is made again.
@@ -432,21 +460,7 @@ uint16_t tp_word_end(tts_context *ctx) {
       return status;
     }
   }
-  if (ctx->section[5] && (status = cw_run_section(ctx, 5))) {
-    if (!tp_pool_empty(status)) return status;
-    tpe_release_all(ctx);
-    // Already reading word by word: the word does not fit even alone, and
-    // reading the phrase again would meet it again. The scanner spells it.
-    if (ctx->word_state & 2) return status;
-    start_rescan(ctx);
-    return 0;
-  }
-  if (ctx->output_flags & 5) tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, nullptr, 0);
-  if (ctx->output_flags & 4) {  // transcription only
-    tpe_release_all(ctx);
-    drop_read_text(ctx);
-    return 0;
-  }
+  if (!prepare_utterance(ctx, &status)) return status;
   status = cw_run_section(ctx, 2);
   if (tp_pool_empty(status) && ctx->saved_boundary) {
     tpe_restore(ctx);
@@ -497,19 +511,8 @@ uint16_t tp_phrase_end(tts_context *ctx, uint8_t terminator) {
     start_rescan(ctx);
     return 0;
   }
-  uint16_t status;
-  if (ctx->section[5] && (status = cw_run_section(ctx, 5))) {
-    if (!tp_pool_empty(status)) return status;
-    tpe_release_all(ctx);
-    start_rescan(ctx);
-    return 0;
-  }
-  if (ctx->output_flags & 5) tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, nullptr, 0);
-  if (ctx->output_flags & 4) {  // transcription only
-    tpe_release_all(ctx);
-    drop_read_text(ctx);
-    return 0;
-  }
+  uint16_t status = 0;
+  if (!prepare_utterance(ctx, &status)) return status;
   if ((status = cw_run_section(ctx, 2))) {
     if (!tp_pool_empty(status)) return status;
     tpe_release_all(ctx);

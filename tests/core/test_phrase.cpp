@@ -91,69 +91,58 @@ TEST(PhraseEnd, LineEndWithFewFreeElements) {
   }
 }
 
-// The pool cannot hold the whole phrase: its earlier words are given up, the
-// rest of it is skipped, and at its end it is read again word by word, each
-// word an utterance of its own. The next phrase is collected again.
-TEST(PoolExhaustion, PhraseIsReadAgainWordByWord) {
-  Rig rig(txt::language(), 16);
-  rig.feed("moon sea note do moon. sea 1.");
-  EXPECT_EQ(rig.utterances, (Utterances{"_ m u n _ @.", "_ s i _ @.", "_ n o t _ @.", "_ d u _ @.",
-                                        "_ m u n _ @.", "_ s i _ _ 1 _ ."}));
+// Recovery when the pool of 16 elements runs out, with one rule that makes
+// each element of phoneme `from` into `copies` elements of phoneme `to`, in
+// section `section` (-1: none).
+struct PoolCase {
+  const char *name;
+  int32_t section;
+  const char *from;
+  const char *to;
+  size_t copies;
+  std::string text;
+  Utterances utterances;
+};
+
+class PoolExhaustion : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(PoolExhaustion, EveryWordIsStillSpoken) {
+  const PoolCase &c = GetParam();
+  RuleImageBuilder b = txt::language();
+  if (c.section >= 0) b.sections[c.section] = txt::rewrite_section(b, c.from, copies(c.to, c.copies));
+  Rig rig(b, 16);
+  rig.feed(c.text);
+  EXPECT_EQ(rig.utterances, c.utterances);
   EXPECT_TRUE(rig.errors.empty());
   EXPECT_EQ(tps_free_count(rig.ctx), 16);
 }
 
-// The same when the piece that does not fit is a token, phonetic text, or
-// the letter rules' output (the word is then made alone and read again).
-TEST(PoolExhaustion, TokensPhoneticWordsAndLetterRules) {
-  RuleImageBuilder b = txt::language();
-  b.sections[0] = txt::rewrite_section(b, "Z", copies("z", 10));
-  const std::string z = "_ z z z z z z z z z z A _";
-  Rig rig(b, 16);
-  rig.feed("moon sea 123456. moon sea #chatchat#. moon za. za.");
-  EXPECT_EQ(rig.utterances, (Utterances{"_ m u n _ @.", "_ s i _ @.", "_ 1 2 3 4 5 6 _ @.",  //
-                                        "_ m u n _ @.", "_ s i _ @.", "_ ch a t ch a t _ @.",  //
-                                        "_ m u n _ @.", z + " @.",                             //
-                                        z + " ."}));
-  EXPECT_TRUE(rig.errors.empty());
-  EXPECT_EQ(tps_free_count(rig.ctx), 16);
-}
+const std::string kZ10 = "_ z z z z z z z z z z A _";
 
-// A word that the pool cannot hold even alone is spelled.
-TEST(PoolExhaustion, WordTooBigForThePoolIsSpelled) {
-  RuleImageBuilder b = txt::language();
-  b.sections[0] = txt::rewrite_section(b, "Z", copies("z", 20));
-  Rig rig(b, 16);
-  rig.feed("zz.");
-  EXPECT_EQ(rig.utterances, (Utterances{"_ z _ _ z _ ."}));
-  EXPECT_TRUE(rig.errors.empty());
-}
+const PoolCase kPoolCases[] = {
+    // The phrase does not fit: its earlier words are given up, the rest of it
+    // is skipped, and at its end it is read again word by word, each word an
+    // utterance of its own. The next phrase is collected again.
+    {"PhraseIsReadAgainWordByWord", -1, "", "", 0, "moon sea note do moon. sea 1.",
+     {"_ m u n _ @.", "_ s i _ @.", "_ n o t _ @.", "_ d u _ @.", "_ m u n _ @.", "_ s i _ _ 1 _ ."}},
+    // The same when the piece that does not fit is a token, phonetic text or
+    // the letter rules' output (the word is then made alone and read again).
+    {"TokensPhoneticTextAndLetterRules", 0, "Z", "z", 10, "moon sea 123456. moon sea #chatchat#. moon za. za.",
+     {"_ m u n _ @.", "_ s i _ @.", "_ 1 2 3 4 5 6 _ @.", "_ m u n _ @.", "_ s i _ @.",
+      "_ ch a t ch a t _ @.", "_ m u n _ @.", kZ10 + " @.", kZ10 + " ."}},
+    // A word that does not fit even alone is spelled.
+    {"WordTooBigForThePoolIsSpelled", 0, "Z", "z", 20, "zz.", {"_ z _ _ z _ ."}},
+    // The phrase rules run out: the phrase is read again at once, word by word
+    // (those utterances end in "@.", which the rule leaves alone).
+    {"RulesBeforeThePhraseRulesRunOut", 5, ".", ".", 12, "moon sea.", {"_ m u n _ @.", "_ s i _ @."}},
+    {"PhraseRulesRunOut", 2, ".", ".", 12, "moon sea.", {"_ m u n _ @.", "_ s i _ @."}},
+    // While reading word by word, a word whose rules cannot run even alone is
+    // spelled; reading the phrase again would only meet it again.
+    {"NoEndlessReading", 5, "u", "u", 20, "moon sea. sea.",
+     {"_ m _ @.", "_ o _ @.", "_ o _ @.", "_ n _ @.", "_ s i _ @.", "_ s i _ ."}},
+};
 
-// The phrase rules run out of elements: the phrase is read again at once,
-// word by word (whose utterances end in "@.", which the rule leaves alone).
-TEST(PoolExhaustion, PhraseRulesRunOut) {
-  for (int s : {5, 2}) {
-    RuleImageBuilder b = txt::language();
-    b.sections[s] = txt::rewrite_section(b, ".", copies(".", 12));
-    Rig rig(b, 16);
-    rig.feed("moon sea.");
-    EXPECT_EQ(rig.utterances, (Utterances{"_ m u n _ @.", "_ s i _ @."})) << "section " << s;
-    EXPECT_TRUE(rig.errors.empty());
-    EXPECT_EQ(tps_free_count(rig.ctx), 16);
-  }
-}
-
-// While reading word by word, a word whose rules cannot run even alone is
-// spelled; reading the phrase again would only meet it again.
-TEST(PoolExhaustion, NoEndlessReading) {
-  RuleImageBuilder b = txt::language();
-  b.sections[5] = txt::rewrite_section(b, "u", copies("u", 20));
-  Rig rig(b, 16);
-  rig.feed("moon sea.");
-  EXPECT_EQ(rig.utterances,
-            (Utterances{"_ m _ @.", "_ o _ @.", "_ o _ @.", "_ n _ @.", "_ s i _ @."}));
-  rig.feed(" sea.");
-  EXPECT_EQ(rig.utterances.back(), "_ s i _ .");
-}
+INSTANTIATE_TEST_SUITE_P(Phrases, PoolExhaustion, ::testing::ValuesIn(kPoolCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
