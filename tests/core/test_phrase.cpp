@@ -130,6 +130,9 @@ const PoolCase kPoolCases[] = {
     {"TokensPhoneticTextAndLetterRules", 0, "Z", "z", 10, "moon sea 123456. moon sea #chatchat#. moon za. za.",
      {"_ m u n _ @.", "_ s i _ @.", "_ 1 2 3 4 5 6 _ @.", "_ m u n _ @.", "_ s i _ @.",
       "_ ch a t ch a t _ @.", "_ m u n _ @.", kZ10 + " @.", kZ10 + " ."}},
+    // A phrase that begins inside phonetic text is read again as phonetic text.
+    {"PhraseInsidePhoneticText", -1, "", "", 0, "#a. ch ch ch ch ch ch. b#.",
+     {"_ a _ .", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ b _ ."}},
     // A word that does not fit even alone is spelled.
     {"WordTooBigForThePoolIsSpelled", 0, "Z", "z", 20, "zz.", {"_ z _ _ z _ ."}},
     // The phrase rules run out: the phrase is read again at once, word by word
