@@ -347,7 +347,7 @@ uint16_t tpc_state_10(tts_context *ctx) {
 uint16_t tpc_state_11(tts_context *ctx) {
   const uint8_t ch = *ctx->text_read++;
   if (class_of(ctx, ch) & kDigit) {
-    const uint8_t joiner = ctx->text_read - 2 >= ctx->text ? ctx->text_read[-2] : ch;
+    const uint8_t joiner = ctx->text_read - ctx->text >= 2 ? ctx->text_read[-2] : ch;
     const uint16_t status = tps_spell_char(ctx, joiner, 0);
     ctx->scan_state = TPC_SPELL_TOKEN;
     if (status) {
@@ -357,7 +357,7 @@ uint16_t tpc_state_11(tts_context *ctx) {
     return tps_spell_char(ctx, ch, 0);
   }
   ctx->scan_state = TPC_START;
-  ctx->text_read = ctx->text_read - 2 >= ctx->text ? ctx->text_read - 2 : ctx->text;  // onto the joiner
+  ctx->text_read = ctx->text_read - ctx->text >= 2 ? ctx->text_read - 2 : ctx->text;  // onto the joiner
   return 0;
 }
 

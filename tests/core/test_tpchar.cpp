@@ -116,6 +116,27 @@ TEST(Scanner, StatusesGoToTheErrorCallback) {
   EXPECT_EQ(rig.utterances, (Utterances{"_ a _ _ b _ ."}));
 }
 
+// A blank that the language does not ignore, or a joiner, that begins a
+// token belongs to it: the token ends after it, not before it.
+TEST(Scanner, TokenNeverEndsBeforeItsFirstByte) {
+  RuleImageBuilder b = txt::language();
+  b.class_codes['\t'] = -6;  // a blank, not ignored
+  Rig rig(b);
+  rig.feed("a\tb -.");
+  EXPECT_EQ(rig.utterances, (Utterances{"_ a _ _ _ _ b _ _ - _ ."}));
+}
+
+// In a spelled token, a joiner that cannot be spoken is reported and the
+// digit after it is still spelled.
+TEST(Scanner, SpelledTokenKeepsTheDigitAfterAFailedJoiner) {
+  RuleImageBuilder b = txt::language();
+  std::erase_if(b.lexicon, [](const auto &entry) { return entry.first == "-"; });
+  Rig rig(b);
+  rig.feed(repeat("1", 86) + "-2.");
+  EXPECT_EQ(rig.errors, (std::vector<int32_t>{TP_NOT_IN_LEXICON}));
+  EXPECT_EQ(rig.utterances, (Utterances{repeat("_ n 1 _ ", 86) + "_ n 2 _ ."}));
+}
+
 // After a phrase end the next stored byte drops the text before it, so the
 // buffer always begins with the current phrase.
 TEST(Scanner, BufferHoldsTheCurrentPhrase) {
