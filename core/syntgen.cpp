@@ -1,0 +1,128 @@
+// The generate loop and the sample generators: per sample, a pulse and a
+// noise source through the cascade of seven resonators, the nasal and the
+// frication branches, a one-pole spectral tilt and the 16-bit limiter.
+// Fixed point throughout; every sum wraps to 32 bits.
+#include <algorithm>
+#include <cstring>
+
+#include "syntstate.h"
+
+namespace {
+int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
+
+void clear(synt_history &h) { h = {0, 0}; }
+
+// The type-0 generator. kFricationFactor and kTiltFactor are the two
+// factors in which the 16000 variant differs from the general one.
+template <int32_t kFricationFactor, int32_t kTiltFactor>
+int32_t generate0(synt_state *s, int16_t *buffer, int32_t m) {
+  const synt_coef0 &c = *synt_coef0_of(s);
+  synt_gen0 &g = *synt_gen0_of(s);
+  // Branches whose gains are 0 are off for the whole call, their histories cleared.
+  const bool cascade_on = c.voicing != 0 || c.aspiration != 0;
+  const bool nasal_on = c.nasal != 0;
+  const bool frication_on = c.frication != 0;
+  if (!cascade_on)
+    for (synt_history &h : g.cascade) clear(h);
+  if (!nasal_on) clear(g.nasal);
+  if (!frication_on) {
+    clear(g.fric2);
+    clear(g.fric1);
+  }
+
+  int32_t counter = g.pitch_counter;
+  uint32_t noise_reg = static_cast<uint32_t>(g.noise);
+  int32_t tilt = g.tilt;
+  for (int32_t i = 0; i < m; ++i) {
+    int32_t pulse = 0;
+    if (++counter >= c.period) {
+      pulse = 32767;
+      counter = 0;
+    }
+    noise_reg = (noise_reg * 2) & 0xFFFF;
+    if (noise_reg >= 0x8000) noise_reg ^= static_cast<uint32_t>(c.noise_mask);
+    const int32_t noise = static_cast<int16_t>(noise_reg) >> 2;
+
+    int32_t sum = 0;
+    if (cascade_on) {
+      int32_t x = wrap32((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
+      x = synt_resonate<14>(c.cascade[0], g.cascade[0], x);
+      x = synt_resonate<11>(c.cascade[1], g.cascade[1], x);
+      x = synt_resonate<12>(c.cascade[2], g.cascade[2], x);
+      x = synt_resonate<14>(c.cascade[3], g.cascade[3], x);
+      x = synt_resonate<12>(c.cascade[4], g.cascade[4], x);
+      x = synt_resonate<13>(c.cascade[5], g.cascade[5], x);
+      sum = synt_resonate<13>(c.cascade[6], g.cascade[6], x);
+    }
+    if (nasal_on) {
+      const int32_t x = wrap32(int64_t{pulse} * c.nasal * 2) >> 4;
+      sum = wrap32(int64_t{sum} + synt_resonate<14>(c.nasal_res, g.nasal, x));
+    }
+    if (frication_on) {
+      const int32_t x = wrap32(int64_t{noise} * c.frication * kFricationFactor) >> 4;
+      const int32_t ya = synt_resonate<12>(c.fric2, g.fric2, x);
+      const int32_t yb = synt_resonate<12>(c.fric1, g.fric1, ya);
+      sum = wrap32(int64_t{sum} + ya);
+      sum = wrap32(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
+    }
+
+    const int32_t in = wrap32(int64_t{sum} * kTiltFactor);
+    tilt = wrap32(tilt + synt_q(wrap32(int64_t{in} - tilt), c.tilt));
+    const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
+    buffer[i] = static_cast<int16_t>(w >> 12);
+  }
+  g.pitch_counter = counter;
+  g.noise = static_cast<int32_t>(noise_reg);
+  g.tilt = tilt;
+  s->mark = 2;
+  return m;
+}
+}  // namespace
+
+int32_t synt_generate0(synt_state *s, int16_t *buffer, int32_t m) { return generate0<4, 4>(s, buffer, m); }
+
+int32_t synt_generate0_16k(synt_state *s, int16_t *buffer, int32_t m) { return generate0<2, 3>(s, buffer, m); }
+
+// The reduced model has no signal path; its periods are written as silence
+// so that the caller's buffer never holds stale data.
+int32_t synt_generate1(synt_state *, int16_t *buffer, int32_t m) {
+  std::memset(buffer, 0, static_cast<size_t>(m) * sizeof(int16_t));
+  return 0;
+}
+
+int16_t synt_generate(synt_state *s, int16_t *buffer, int16_t n) {
+  if (!s) return 0;
+  s->samples_done = 0;
+  if (!buffer || n <= 0) return 0;
+  int32_t want = n;
+  int32_t produced = 0;
+  while (want != 0) {
+    if (s->samples_left == 0 || s->mark == 0) {
+      // A period is at least one sample, so the loop always advances.
+      int32_t p = std::max<int32_t>(s->sample_rate / s->frame_rate, 1);
+      if (s->halving) p *= 2;
+      s->samples_left = static_cast<int16_t>(p);
+      const synt_frame *frame = s->frame_cb ? s->frame_cb(s->user) : nullptr;
+      if (frame)
+        s->update(s, frame);
+      else
+        s->samples_left = static_cast<int16_t>(-s->samples_left);
+    }
+    if (s->samples_left > 0) {
+      const int32_t m = std::min<int32_t>(s->samples_left, want);
+      s->samples_left = static_cast<int16_t>(s->samples_left - m);
+      want -= m;
+      s->generator(s, buffer, m);
+      produced += m;
+      s->samples_done = static_cast<int16_t>(produced);
+      buffer += m;
+    } else {
+      const int32_t m = std::min<int32_t>(-s->samples_left, want);
+      s->samples_left = static_cast<int16_t>(s->samples_left + m);
+      want -= m;
+      std::memset(buffer, 0, static_cast<size_t>(m) * sizeof(int16_t));
+      buffer += m;
+    }
+  }
+  return static_cast<int16_t>(produced);
+}

@@ -1,0 +1,301 @@
+#include "file/file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+FILETIME toFileTime(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
+
+// The last component of a system path ("" for the root).
+std::string_view lastComponent(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool fillStat(int dirfd, const char* path, int flags, std::string_view name, FileStat* out) {
+  struct statx sx;
+  if (statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  FileStat st{};
+  st.size = sx.stx_size;
+  st.lastWriteTime = toFileTime(sx.stx_mtime);
+  st.lastAccessTime = toFileTime(sx.stx_atime);
+  if (sx.stx_mask & STATX_BTIME) st.creationTime = toFileTime(sx.stx_btime);
+  if (S_ISDIR(sx.stx_mode)) st.attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if ((sx.stx_mode & 0222) == 0) st.attributes |= FILE_ATTRIBUTE_READONLY;
+  if (name.size() > 1 && name[0] == '.' && name != "..") st.attributes |= FILE_ATTRIBUTE_HIDDEN;
+  *out = st;
+  return true;
+}
+
+std::string stripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool lockRange(HFILE file, QWORD position, QWORD count, bool lock) {
+  if (file < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (count == 0) return true;  // a length of 0 would mean "to the end and beyond" to the system
+  if (position > static_cast<QWORD>(LLONG_MAX) || count > static_cast<QWORD>(LLONG_MAX) - position) {
+    errno = EINVAL;
+    return false;
+  }
+  struct flock fl {};
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(position);
+  fl.l_len = static_cast<off_t>(count);
+  if (lock) {
+    const int mode = fcntl(file, F_GETFL);
+    if (mode < 0) return false;
+    fl.l_type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+  } else {
+    fl.l_type = F_UNLCK;
+  }
+  return fcntl(file, F_OFD_SETLK, &fl) == 0;
+}
+
+}  // namespace
+
+std::string SystemPath(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+bool FileFullPath(std::string_view path, std::string* full) {
+  if (path.empty()) return false;
+  std::string joined;
+  if (path[0] != '/' && path[0] != '\\') {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return false;
+    joined = cwd;
+    free(cwd);
+    joined += '/';
+  }
+  joined += SystemPath(path);
+
+  std::vector<std::string_view> parts;
+  std::string_view rest(joined);
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (std::string_view part : parts) {
+    out += '/';
+    out += part;
+  }
+  *full = out.empty() ? std::string("/") : out;
+  return true;
+}
+
+bool FileExists(std::string_view path) {
+  struct stat st;
+  return stat(SystemPath(path).c_str(), &st) == 0;
+}
+
+bool FileGetStat(std::string_view path, FileStat* stat) {
+  const std::string sys = SystemPath(path);
+  return fillStat(AT_FDCWD, sys.c_str(), 0, lastComponent(sys), stat);
+}
+
+bool FileDelete(std::string_view path) { return unlink(SystemPath(path).c_str()) == 0; }
+
+bool FileCreateDirectories(std::string_view path) {
+  const std::string sys = SystemPath(path);
+  for (size_t i = 1; i <= sys.size(); ++i) {
+    if (i < sys.size() && sys[i] != '/') continue;
+    const std::string prefix = sys.substr(0, i);
+    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(sys.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string XdgBaseDirectory(const char* envName, const char* homeFallback) {
+  const char* value = getenv(envName);
+  if (value && value[0] == '/') return stripTrailingSlashes(value);
+  std::string home;
+  if (const char* h = getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else {
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+  }
+  if (home.empty()) return std::string();
+  return stripTrailingSlashes(home) + "/" + homeFallback;
+}
+
+std::string WindowsDirectory() {
+  std::string dir;
+  if (const char* v = getenv("PRL470_WINDIR"); v && *v) {
+    if (!FileFullPath(v, &dir)) return std::string();
+  } else {
+    dir = XdgBaseDirectory("XDG_STATE_HOME", ".local/state");
+    if (dir.empty()) return dir;
+    dir += "/parlora-470";
+  }
+  FileCreateDirectories(dir);  // best effort: a missing directory fails the later open instead
+  return dir;
+}
+
+UINT GetWindowsDirectoryA(char* buffer, UINT size) {
+  const std::string dir = WindowsDirectory();
+  if (dir.empty()) return 0;
+  if (!buffer || size < dir.size() + 1) return static_cast<UINT>(dir.size() + 1);
+  dir.copy(buffer, dir.size());
+  buffer[dir.size()] = '\0';
+  return static_cast<UINT>(dir.size());
+}
+
+HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDisposition disposition) {
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (access) {
+    case FileAccess::Read: flags |= O_RDONLY; break;
+    case FileAccess::Write: flags |= O_WRONLY; break;
+    case FileAccess::ReadWrite: flags |= O_RDWR; break;
+    default: errno = EINVAL; return INVALID_HFILE;
+  }
+  if (static_cast<uint32_t>(share) > static_cast<uint32_t>(FileShare::ReadWrite)) {
+    errno = EINVAL;
+    return INVALID_HFILE;
+  }
+  if (disposition != FileDisposition::OpenExisting) flags |= O_CREAT;
+
+  const std::string sys = SystemPath(name);
+  int fd;
+  do {
+    fd = open(sys.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return INVALID_HFILE;
+
+  const auto fail = [fd](int err) {
+    close(fd);
+    errno = err;
+    return INVALID_HFILE;
+  };
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+
+  if (share != FileShare::ReadWrite) {
+    const int op = (access == FileAccess::Read && share == FileShare::Read) ? LOCK_SH : LOCK_EX;
+    // A file system without flock support keeps no share modes.
+    if (flock(fd, op | LOCK_NB) != 0 && errno == EWOULDBLOCK) return fail(EWOULDBLOCK);
+  }
+  if (disposition == FileDisposition::CreateAlways) {
+    // Emptying needs write access, also for a handle that will only read.
+    if (access != FileAccess::Read) {
+      if (ftruncate(fd, 0) != 0) return fail(errno);
+    } else {
+      const int t = open(sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+      if (t < 0) return fail(errno);
+      close(t);
+    }
+  }
+  return fd;
+}
+
+bool FileRead(HFILE file, void* buffer, DWORD count, DWORD* done) {
+  DWORD total = 0;
+  bool ok = true;
+  while (total < count) {
+    const ssize_t r = read(file, static_cast<char*>(buffer) + total, count - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    total += static_cast<DWORD>(r);
+  }
+  if (done) *done = total;
+  return ok;
+}
+
+bool FileWrite(HFILE file, const void* buffer, DWORD count, DWORD* done) {
+  DWORD total = 0;
+  bool ok = true;
+  while (total < count) {
+    const ssize_t r = write(file, static_cast<const char*>(buffer) + total, count - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) {
+      errno = ENOSPC;
+      ok = false;
+      break;
+    }
+    total += static_cast<DWORD>(r);
+  }
+  if (done) *done = total;
+  return ok;
+}
+
+bool FileSeek(HFILE file, int64_t offset, FileOrigin origin, int64_t* position) {
+  int whence;
+  switch (origin) {
+    case FileOrigin::Begin: whence = SEEK_SET; break;
+    case FileOrigin::Current: whence = SEEK_CUR; break;
+    case FileOrigin::End: whence = SEEK_END; break;
+    default: errno = EINVAL; return false;
+  }
+  const off_t p = lseek(file, offset, whence);
+  if (p < 0) return false;
+  if (position) *position = p;
+  return true;
+}
+
+bool FileGetSize(HFILE file, int64_t* size) {
+  struct stat st;
+  if (fstat(file, &st) != 0) return false;
+  *size = st.st_size;
+  return true;
+}
+
+bool FileTruncate(HFILE file) {
+  const off_t p = lseek(file, 0, SEEK_CUR);
+  return p >= 0 && ftruncate(file, p) == 0;
+}
+
+bool FileLockRange(HFILE file, QWORD position, QWORD count) { return lockRange(file, position, count, true); }
+
+bool FileUnlockRange(HFILE file, QWORD position, QWORD count) { return lockRange(file, position, count, false); }
+
+bool FileFlush(HFILE file) { return fsync(file) == 0; }
+
+HFILE FileDuplicate(HFILE file) { return fcntl(file, F_DUPFD_CLOEXEC, 0); }
+
+bool FileClose(HFILE file) {
+  if (file < 0) {
+    errno = EBADF;
+    return false;
+  }
+  // Linux releases the descriptor even when close reports EINTR.
+  return close(file) == 0 || errno == EINTR;
+}
+
+bool FileGetHandleStat(HFILE file, FileStat* stat) { return fillStat(file, "", AT_EMPTY_PATH, "", stat); }

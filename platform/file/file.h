@@ -1,0 +1,187 @@
+// Files and paths.
+//
+// Paths: both '\' and '/' separate components. The layer turns '\' into '/'
+// where it calls the system; strings the caller keeps keep their spelling.
+// There are no wildcards: a name with '*' or '?' names exactly that file.
+//
+// Handle files: opened by name with an access, a share mode and a
+// disposition; every descriptor is close-on-exec. Share modes are kept
+// between handles of this layer with whole-file flock locks, in this
+// approximation of the Windows rules:
+//   - a handle that lets others read and write takes no lock and is never
+//     refused;
+//   - a read-only handle that lets others read (but not write) takes a shared
+//     lock, so such readers coexist;
+//   - any other handle that denies something takes an exclusive lock.
+// So readers that deny writing exclude every writer that denies anything, and
+// a writer that denies reading excludes them. An open that is refused by
+// another handle's share mode fails with errno EWOULDBLOCK and changes
+// nothing (a "create and truncate" does not truncate).
+//
+// Byte-range locks are open-file-description (OFD) locks, so they exclude
+// other handles of this and other processes (a duplicate shares its
+// original's locks). Locking never waits. A handle opened for writing takes an
+// exclusive lock; one opened for reading only can hold only a shared lock
+// (the system allows no exclusive lock on it), which excludes writers' locks
+// but not other readers'. A count of 0 locks nothing and succeeds.
+//
+// Failures are reported by the results (false, 0 or INVALID_HFILE), with
+// errno telling why.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/wintypes.h"
+
+// ---- paths ----
+
+// The path as the system wants it: every '\' turned into '/'.
+std::string SystemPath(std::string_view path);
+
+// The absolute, normalised form of a path ("." and ".." resolved, repeated
+// separators collapsed, '/' between components, no trailing separator except
+// for the root). The file need not exist. False for an empty path or when the
+// working directory cannot be read.
+bool FileFullPath(std::string_view path, std::string* full);
+
+// File attribute bits (the Windows values).
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;   // no write permission for anyone
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;     // the name starts with '.'
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+
+struct FileStat {
+  QWORD size;
+  FILETIME creationTime;  // zero where the file system keeps no birth time
+  FILETIME lastWriteTime;
+  FILETIME lastAccessTime;
+  DWORD attributes;
+};
+
+// Existence and information by the exact path (a file or a directory).
+bool FileExists(std::string_view path);
+bool FileGetStat(std::string_view path, FileStat* stat);
+bool FileDelete(std::string_view path);  // a file, not a directory
+
+// Creates a directory and any missing parents (mode 0755 less the umask);
+// true when it exists afterwards.
+bool FileCreateDirectories(std::string_view path);
+
+// A base directory of the XDG rules: $envName when it holds an absolute path,
+// else $HOME (or the password database's home) followed by '/' and
+// homeFallback. Empty when no home is known.
+std::string XdgBaseDirectory(const char* envName, const char* homeFallback);
+
+// The "Windows directory", where the diagnostic log goes by default:
+// $PRL470_WINDIR, else ${XDG_STATE_HOME:-~/.local/state}/parlora-470. It is
+// created when missing. Empty when no such directory can be named.
+std::string WindowsDirectory();
+
+// The same in the Win32 shape: the length copied (without the terminator);
+// when the buffer is too small, the size needed including the terminator and
+// nothing copied; 0 on failure.
+UINT GetWindowsDirectoryA(char* buffer, UINT size);
+
+// ---- handle files ----
+
+using HFILE = int32_t;
+constexpr HFILE INVALID_HFILE = -1;
+
+enum class FileAccess : uint32_t { Read = 1, Write = 2, ReadWrite = 3 };
+enum class FileShare : uint32_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
+enum class FileDisposition {
+  OpenExisting,  // fails when the file is missing
+  OpenAlways,    // opens an existing file unchanged, creates a missing one
+  CreateAlways,  // creates the file, emptying an existing one
+};
+enum class FileOrigin { Begin = 0, Current = 1, End = 2 };
+
+// A directory cannot be opened as a file.
+HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDisposition disposition);
+
+// Reads up to count bytes (fewer only at the end of the file); *done may be null.
+bool FileRead(HFILE file, void* buffer, DWORD count, DWORD* done);
+// Writes all count bytes or fails; *done (may be null) tells how many went out.
+bool FileWrite(HFILE file, const void* buffer, DWORD count, DWORD* done);
+// Moves the file pointer; *position (may be null) receives the new one.
+bool FileSeek(HFILE file, int64_t offset, FileOrigin origin, int64_t* position);
+bool FileGetSize(HFILE file, int64_t* size);
+// Ends the file at the current file pointer.
+bool FileTruncate(HFILE file);
+bool FileLockRange(HFILE file, QWORD position, QWORD count);
+bool FileUnlockRange(HFILE file, QWORD position, QWORD count);
+// Writes the file's data through to the device.
+bool FileFlush(HFILE file);
+// A second handle on the same open file: same access, file pointer, share
+// lock and range locks.
+HFILE FileDuplicate(HFILE file);
+bool FileClose(HFILE file);
+// Size, times and attributes of an open file (no name, so never HIDDEN).
+bool FileGetHandleStat(HFILE file, FileStat* stat);
+
+// ---- buffered streams ----
+
+// A buffered stream on a handle, in text or binary mode. In text mode a
+// CR LF pair reads as LF and a LF is written as CR LF (a lone CR reads as
+// itself); positions are byte offsets in the file in both modes.
+// The stream follows the C runtime's rules for its mode text and its flags:
+// a read that meets the end sets AtEnd (cleared by Seek), a failed operation
+// sets HasError (cleared by ClearError only).
+class FileStream {
+ public:
+  // Attaches a stream to the handle. Mode: 'r', 'w' or 'a' (every write goes
+  // to the end), then optionally '+' (both directions), then optionally 't'
+  // or 'b'; text when neither is given. The mode does not truncate: that is
+  // the open's disposition. On success the stream owns the handle; with an
+  // invalid mode or handle the result is null and the handle stays the
+  // caller's.
+  static std::unique_ptr<FileStream> Attach(HFILE file, std::string_view mode);
+
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+  ~FileStream();  // Close()
+
+  // Up to count bytes (after translation); fewer at the end or on an error.
+  size_t Read(void* buffer, size_t count);
+  // The bytes before translation that were accepted (all of them unless an
+  // error occurred).
+  size_t Write(const void* buffer, size_t count);
+  // As fgets: at most size - 1 bytes, up to and including a newline, then a
+  // terminator. Null when nothing was read (end of the file or an error).
+  char* ReadLine(char* buffer, size_t size);
+  bool WriteText(std::string_view text);
+
+  bool Seek(int64_t offset, FileOrigin origin);
+  int64_t Tell();  // -1 on failure
+  bool Flush();    // pending writes to the file (not to the device)
+  // Flushes and closes the handle; false when either failed. Later calls fail.
+  bool Close();
+
+  bool AtEnd() const { return atEnd_; }
+  bool HasError() const { return error_; }
+  void ClearError() { error_ = false; }
+  bool IsOpen() const { return file_ != INVALID_HFILE; }
+  HFILE Handle() const { return file_; }
+
+ private:
+  FileStream(HFILE file, bool text, bool canRead, bool canWrite, bool append);
+  int rawPeek();  // next raw byte without taking it; -1 at the end or on an error
+  int getChar();  // next byte after translation; -1 at the end or on an error
+  bool startReading();
+  bool startWriting();
+  bool putRaw(char c);
+  bool flushWrites();
+  void dropReadBuffer();
+
+  enum class Mode { Idle, Reading, Writing };
+  HFILE file_;
+  bool text_, canRead_, canWrite_, append_;
+  bool atEnd_ = false, error_ = false;
+  Mode mode_ = Mode::Idle;
+  std::vector<char> buffer_;
+  size_t pos_ = 0, end_ = 0;  // unread bytes buffer_[pos_, end_) or written bytes [0, end_)
+};

@@ -1,0 +1,96 @@
+// prl-langc: compiles language sources into a language file, or prints a
+// language file as source text.
+//
+//   prl-langc compile SRC... -o OUT   (a SRC directory stands for its *.lang files)
+//   prl-langc dump FILE [-o OUT]
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "langc.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: prl-langc compile SOURCE... -o OUTPUT\n"
+               "       prl-langc dump FILE [-o OUTPUT]\n");
+  return 2;
+}
+
+bool write_file(const std::string &path, const void *data, size_t size) {
+  // Written to a temporary name and renamed, so that a failed run never
+  // leaves a half-written file behind.
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+    if (!out.flush()) {
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 3) return usage();
+  const std::string command = argv[1];
+  std::vector<std::string> inputs;
+  std::string output;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-o") {
+      if (i + 1 >= argc || !output.empty()) return usage();
+      output = argv[++i];
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.empty()) return usage();
+  if (command == "compile") {
+    if (output.empty()) return usage();
+    prl::langc::Output out = prl::langc::compile_files(inputs);
+    if (!out.ok()) {
+      std::fputs(out.error_text().c_str(), stderr);
+      return 1;
+    }
+    if (!write_file(output, out.bytes.data(), out.bytes.size())) {
+      std::fprintf(stderr, "%s: error: cannot write the file\n", output.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "dump") {
+    if (inputs.size() != 1) return usage();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!prl::langc::read_file(inputs[0], bytes, error)) {
+      std::fprintf(stderr, "%s: error: %s\n", inputs[0].c_str(), error.c_str());
+      return 1;
+    }
+    prl::langc::Dump d = prl::langc::dump(bytes, inputs[0]);
+    if (!d.ok()) {
+      for (const auto &e : d.errors) std::fprintf(stderr, "%s\n", e.to_string().c_str());
+      return 1;
+    }
+    if (output.empty()) {
+      std::fputs(d.text.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!write_file(output, d.text.data(), d.text.size())) {
+      std::fprintf(stderr, "%s: error: cannot write the file\n", output.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  return usage();
+}
