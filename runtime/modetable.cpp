@@ -6,13 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "file/file.h"
-#include "filefwd.h"
+#include "handlefile.h"
 #include "guid.h"
 #include "log.h"
 #include "module/module.h"
 #include "regkey.h"
-#include "registry/registry.h"
 #include "textconv.h"
 
 namespace {
@@ -63,7 +61,7 @@ bool ReadGuid(CRegistryKey& key, const char* name, GUID& out) {
 // True when the path names an existing file that is not a directory.
 bool IsFile(const char* path) {
   FileInfo info;
-  return CHandleFile::GetPathInfo(path, info) && (info.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return CHandleFile::GetPathInfo(path, info) && (info.attribute & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // The speaker must begin with the whole run of 7-bit letters and digits

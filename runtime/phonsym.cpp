@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "filefwd.h"
+#include "handlefile.h"
 
 namespace {
 

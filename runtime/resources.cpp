@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filefwd.h"
+#include "handlefile.h"
 #include "log.h"
 
 namespace {
