@@ -221,8 +221,10 @@ int32_t check_params(rules_view &v) {
   // Names are read from entry count - 1 down to entry 1.
   if (v.names > TTS_MAX_NAMES || v.names > v.entries) return TTS_RULES_TOO_MANY_NAMES;
   const uint8_t *base = v.data + TTS_IMG_PARAMS + 6 * v.entries;
+  // The link's base value b names parameter count - b / 2 and reads that
+  // parameter's image base value from entry b / 2, so b / 2 runs from 1 to count.
   const int16_t link = static_cast<int16_t>(be16(base + 2 * (v.params - TTS_LINK_PARAM)));
-  if (link < 0 || link >= v.params) return TTS_RULES_LINK_PARAM;
+  if (link < 2 || link / 2 > v.params) return TTS_RULES_LINK_PARAM;
   return TTS_RULES_OK;
 }
 

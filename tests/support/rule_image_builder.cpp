@@ -43,8 +43,10 @@ uint32_t image_get32(const std::vector<uint8_t> &image, size_t at) {
 }
 
 RuleImageBuilder::RuleImageBuilder() {
-  // Enough parameters for the output stage, named "PA" to "PZ", all bases 0.
+  // Enough parameters for the output stage, named "PA" to "PZ", all bases 0
+  // but the link's, which names the last parameter.
   for (int i = 0; i < 26; ++i) params.push_back({std::string{'P', static_cast<char>('A' + i)}, 0, 0, 0});
+  params[4].base = 2;
   class_codes.fill(6);  // outside -6..5: the default letter classes by range
   for (auto &d : digraphs) d = {0, 0};
   ext_codes_hi.fill(0);
