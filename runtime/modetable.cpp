@@ -153,6 +153,7 @@ CModeTable::CModeTable(const char* engineDirectory) : CMutexObject(FALSE, nullpt
     m_engineDir = engineDirectory;
   else
     m_engineDir = ModuleDirectoryOf(reinterpret_cast<const void*>(&RegistryNumber)).c_str();
+  FormLanguageDir(CRefString());
 }
 
 CModeTable::~CModeTable() = default;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "handlefile.h"
+#include "textconv.h"
 
 namespace {
 

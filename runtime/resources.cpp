@@ -13,7 +13,7 @@ constexpr int32_t kResourceLog = 5;  // "RESMGR: GetModeInstance()"
 
 // Rule images address themselves with 32-bit offsets; a file beyond that is
 // not a language file.
-constexpr int64_t kMaxLanguageFile = 0x7FFFFFFF;
+constexpr DWORD kMaxLanguageFile = 0x7FFFFFFF;
 
 void LogRefusal(const char* why, const char* path, int32_t value) {
   LogWrite(kResourceLog, (CRefString(why) + path).Text(), value);
@@ -33,10 +33,10 @@ BOOL CTTSLangResource::Load(const char* path) {
   FreeData();
   CHandleFile file;
   if (!file.Open(path, FOPEN_READ | FOPEN_DENY_WRITE)) return 0;
-  const int64_t length = file.GetLength();
-  if (length <= 0 || length > kMaxLanguageFile) {
+  const DWORD length = file.GetLength();
+  if (length == 0 || length == 0xFFFFFFFFu || length > kMaxLanguageFile) {
     file.Close();
-    if (length > 0) LogRefusal("Language file too large: ", path, 0);
+    if (length > kMaxLanguageFile && length != 0xFFFFFFFFu) LogRefusal("Language file too large: ", path, 0);
     return 0;
   }
   const size_t size = static_cast<size_t>(length);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 
+#include "guid.h"
 #include "modetable.h"
 #include "test_modes_fixture.h"
 
@@ -135,9 +136,13 @@ TEST_F(Lookup, WideFormsMatchTheAnsiOnes) {
     EXPECT_EQ(wide.szMfgName, std::u16string(u"Ostvik Sonator AB"));
     EXPECT_EQ(wide.language.LanguageID, narrow.language.LanguageID);
     EXPECT_EQ(wide.dwFeatures, narrow.dwFeatures);
-    EXPECT_EQ(table_->CompareW(i, &wide, nullptr), 0u);
+    // A mode stored with a whole non-English LANGID differs from its own
+    // record in the language, so compare against the ANSI distance.
+    const DWORD same = table_->Compare(i, &narrow, nullptr);
+    EXPECT_EQ(table_->CompareW(i, &wide, nullptr), same);
+    EXPECT_EQ(same, i == kSwedishSweden ? 500u : 0u);
     wide.szStyle[0] = u'Q';
-    EXPECT_EQ(table_->CompareW(i, &wide, nullptr), 10u);
+    EXPECT_EQ(table_->CompareW(i, &wide, nullptr), same + 10);
   }
   // Wide texts that fill their fields are cut, not overrun.
   TTSMODEINFOW wide{};

@@ -2,6 +2,7 @@
 #include <climits>
 #include <map>
 
+#include "guid.h"
 #include "modetable.h"
 #include "test_modes_fixture.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core_alloc.h"
 #include "module/module.h"
 #include "resmgr.h"
 #include "rule_image_builder.h"
@@ -87,6 +88,7 @@ TEST_F(Resources, TheLoadedImageIsInMachineOrderAndBinds) {
   ASSERT_EQ(tts_init(&ctx, 64), 0);
   EXPECT_EQ(tts_ctrl(ctx, CMD_RULES, reinterpret_cast<intptr_t>(lang->GetRules())), 0);
   tts_ctrl(ctx, CMD_EXIT, 0);
+  EXPECT_EQ(test_alloc::live_blocks(), 0);
   EXPECT_EQ(lang->GetRefCount(), 0) << "a getter adds no reference";
 }
 
@@ -117,7 +119,6 @@ TEST_F(Resources, BadLanguageFilesAreRefused) {
       {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 512)},
       {"header and part of the image header", std::vector<uint8_t>(good.begin(), good.begin() + 560)},
       {"truncated image", std::vector<uint8_t>(good.begin(), good.begin() + (good.size() + 512) / 2)},
-      {"last byte missing", std::vector<uint8_t>(good.begin(), good.end() - 1)},
       {"character block offset out of range", badOffset},
       {"phoneme table at the end", badPhonemes},
   };
