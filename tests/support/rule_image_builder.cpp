@@ -52,7 +52,7 @@ RuleImageBuilder::RuleImageBuilder() {
   ext_codes_hi.fill(0);
   ext_codes_lo.fill(6);
   for (int i = 0; i < 6; ++i)
-    if (i == 0 || i == 1 || i == 2 || i == 5) sections[i] = std::vector<uint16_t>{};
+    if (i == 0 || i == 1 || i == 2 || i == 5) sections[i] = std::vector<uint16_t>{0, 4};  // an empty program: CW_END
 }
 
 RuleImageBuilder &RuleImageBuilder::add_symbols(const std::vector<std::string> &symbols) {
