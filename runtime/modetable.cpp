@@ -8,7 +8,7 @@
 
 #include "handlefile.h"
 #include "guid.h"
-#include "log.h"
+#include "processlog.h"
 #include "module/module.h"
 #include "regkey.h"
 #include "textconv.h"
@@ -205,9 +205,9 @@ BOOL CModeTable::Init() {
   CScopedLock lock(this, TRUE);
   if (m_initialized) return 1;
   Clear();
-  LogWrite(kModeLog, "Entering", 0);
+  ProcessLogWrite(kModeLog, "Entering", 0);
 
-  CRegistryKey product(HKEY_LOCAL_MACHINE, kProductKeyPath);
+  CRegistryKey product(HKEY_LOCAL_MACHINE, kProductKey);
   if (product.Open(nullptr, KEY_READ)) {
     FormLanguageDir(ReadValue(product, "LanguageDir"));
     if (CRegistryKey* modes = product.OpenSubKey("Modes", KEY_READ)) {
@@ -218,7 +218,7 @@ BOOL CModeTable::Init() {
       ReadSubKeys(*custom, true);
       delete custom;
     }
-    CRegistryKey user(HKEY_CURRENT_USER, kProductKeyPath);
+    CRegistryKey user(HKEY_CURRENT_USER, kProductKey);
     if (user.Open(nullptr, KEY_READ)) {
       if (CRegistryKey* custom = user.OpenSubKey("Custom Modes", KEY_READ)) {
         ReadSubKeys(*custom, true);
@@ -229,7 +229,7 @@ BOOL CModeTable::Init() {
     FormLanguageDir(CRefString());
   }
 
-  LogWrite(kModeLog, "Modes found: ", m_modes.GetCount());
+  ProcessLogWrite(kModeLog, "Modes found: ", m_modes.GetCount());
   m_initialized = 1;
   return 1;
 }
@@ -246,7 +246,7 @@ void CModeTable::ReadSubKeys(CRegistryKey& parent, bool custom) {
     const BOOL ok = custom ? ReadCustomModeKey(record, *key) : ReadModeKey(record, *key);
     delete key;
     if (!ok) {
-      LogWrite(kModeLog, (name + ": error in the registry").Text(), 0);
+      ProcessLogWrite(kModeLog, (name + ": error in the registry").Text(), 0);
       continue;
     }
     CopyField(record.ModeInfo.szModeName, name);
@@ -264,10 +264,10 @@ void CModeTable::ReadSubKeys(CRegistryKey& parent, bool custom) {
       record.DiphoneFile[0] = record.PhonemeMapFile[0] = 0;
     }
     if (!Append(record)) {
-      LogWrite(kModeLog, (name + ": out of storage").Text(), 0);
+      ProcessLogWrite(kModeLog, (name + ": out of storage").Text(), 0);
       continue;
     }
-    LogWrite(kModeLog, (name + " OK").Text(), 0);
+    ProcessLogWrite(kModeLog, (name + " OK").Text(), 0);
   }
 }
 

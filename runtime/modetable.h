@@ -44,9 +44,6 @@ struct ModeRecord {
 };
 static_assert(sizeof(ModeRecord) == sizeof(TTSMODEINFOA) + 5 * kMaxPath + 7 * sizeof(int32_t));
 
-// The registry's product key, under HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER.
-inline constexpr const char kProductKeyPath[] = "Software\\Kestrel-Parlora AB\\Parlora 470";
-
 // A number from registry text: leading white space skipped, an optional sign,
 // then the digits up to the first non-digit; no digits read as 0. A run of
 // digits beyond the 32-bit range saturates at INT32_MAX or INT32_MIN.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "log.h"
+#include "processlog.h"
 
 namespace {
 
@@ -103,10 +103,10 @@ template <class T>
 bool CTTSResourceManager::Take(const char* path, T*& slot, const char* okText, const char* failText) {
   T* resource = GetOrLoad<T>(path);
   if (!resource) {
-    LogWrite(kInstanceLog, failText, 0);
+    ProcessLogWrite(kInstanceLog, failText, 0);
     return false;
   }
-  LogWrite(kInstanceLog, okText, 0);
+  ProcessLogWrite(kInstanceLog, okText, 0);
   resource->AddRef();
   slot = resource;
   return true;

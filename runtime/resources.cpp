@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "handlefile.h"
-#include "log.h"
+#include "processlog.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int32_t kResourceLog = 5;  // "RESMGR: GetModeInstance()"
 constexpr DWORD kMaxLanguageFile = 0x7FFFFFFF;
 
 void LogRefusal(const char* why, const char* path, int32_t value) {
-  LogWrite(kResourceLog, (CRefString(why) + path).Text(), value);
+  ProcessLogWrite(kResourceLog, (CRefString(why) + path).Text(), value);
 }
 
 }  // namespace
