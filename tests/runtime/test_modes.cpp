@@ -88,9 +88,15 @@ TEST_F(ModeTable, InstalledModesAreCheckedValueByValue) {
   reg.Dword("Pitch", 40);
   ASSERT_TRUE(reg.Import());
 
+  LogCapture log(Path("log"));
   CModeTable table(engine_.c_str());
   ASSERT_TRUE(table.Init());
   auto modes = ModesByName(table);
+  EXPECT_TRUE(log.Has("MODE  : CModeTable::Init() Entering (0)\r\n"));
+  EXPECT_TRUE(log.Has("MODE  : CModeTable::Init() Short GUID: error in the registry (0)\r\n"));
+  EXPECT_TRUE(log.Has("MODE  : CModeTable::Init() Good OK (0)\r\n"));
+  EXPECT_TRUE(log.Has("MODE  : CModeTable::Init() Modes found:  (" + std::to_string(table.GetCount()) + ")\r\n"))
+      << log.Text();
   for (const Case& c : cases) EXPECT_EQ(modes.count(c.name), c.accepted ? 1u : 0u) << c.name;
   EXPECT_EQ(modes.count("Pitch as number"), 0u);
   size_t accepted = 0;

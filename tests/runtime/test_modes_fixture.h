@@ -14,10 +14,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "log.h"
+#include "processlog.h"
 #include "registry/registry.h"
 
 namespace modes_test {
@@ -142,6 +145,37 @@ class ModesTest : public ::testing::Test {
 
   std::string root_, engine_;
   fs::path oldCwd_;
+};
+
+// The process's log, switched on and written into `dir` for its lifetime.
+class LogCapture {
+ public:
+  explicit LogCapture(const std::string& dir) {
+    fs::create_directories(dir);
+    RegText reg;
+    reg.Key(kMachineProduct).Value("LogStartup", "On").Value("LogStartupDir", dir);
+    EXPECT_TRUE(reg.Import());
+    log_ = std::make_unique<CLog>();
+    EXPECT_TRUE(log_->IsEnabled());
+    SetProcessLog(log_.get());
+  }
+  ~LogCapture() { SetProcessLog(nullptr); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::string Text() const {
+    const std::vector<uint8_t> bytes = ReadBytes(SystemPathOf(log_->GetPath().Text()));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  bool Has(const std::string& line) const { return Text().find(line) != std::string::npos; }
+
+ private:
+  static std::string SystemPathOf(std::string path) {
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    return path;
+  }
+  std::unique_ptr<CLog> log_;
 };
 
 }  // namespace modes_test

@@ -105,6 +105,7 @@ TEST_F(Resources, PathsCompareExactly) {
 }
 
 TEST_F(Resources, BadLanguageFilesAreRefused) {
+  LogCapture log(Path("log"));
   const std::vector<uint8_t> good = LanguageFile();
   std::vector<uint8_t> badOffset = good;
   image_put32(badOffset, 512 + 52, 0x7FFFFFF0u);  // the character block far beyond the end
@@ -132,15 +133,27 @@ TEST_F(Resources, BadLanguageFilesAreRefused) {
   }
   EXPECT_EQ(manager_.GetLangResource(Path("bad/missing").c_str()), nullptr);
   EXPECT_EQ(manager_.GetResourceCount(), 0);
+  EXPECT_TRUE(log.Has("RESMGR: GetModeInstance() Language file refused: " +
+                      Path("bad/character block offset out of range") + " (-2)\r\n"))
+      << log.Text();
+  EXPECT_TRUE(log.Has("RESMGR: GetModeInstance() GetLangResource FAILED (0)\r\n"));
 }
 
 TEST_F(Resources, AFailedInstanceKeepsItsReferencesForTheRelease) {
+  LogCapture log(Path("log"));
   ModeInstance instance;
   EXPECT_FALSE(manager_.GetModeInstance(Record(voice_, PRL_TEST_LANGLIB_PATH, Path("no/symbols.txt")), instance));
   ASSERT_NE(instance.pLang, nullptr);
   ASSERT_NE(instance.pLangLib, nullptr);
   EXPECT_EQ(instance.pPhonSym, nullptr);
   EXPECT_EQ(manager_.GetResourceCount(), 2);
+  const std::string text = log.Text();
+  const size_t lang = text.find("GetLangResource OK (0)");
+  const size_t lib = text.find("GetLangLibResource OK (0)");
+  const size_t sym = text.find("GetPhoneticSymbol FAILED (0)");
+  EXPECT_LT(lang, lib);
+  EXPECT_LT(lib, sym);
+  EXPECT_NE(sym, std::string::npos) << text;
   manager_.ReleaseModeInstance(instance);
   EXPECT_EQ(instance.pLang, nullptr);
   EXPECT_EQ(instance.pLangLib, nullptr);
