@@ -18,6 +18,8 @@
 #include "phonsym.h"
 #include "resources.h"
 
+class CTTSUlexResource;
+
 // The resources and voice values of one selected mode. Each non-null
 // resource pointer holds one reference.
 struct ModeInstance {
@@ -79,6 +81,31 @@ class CTTSResourceManager {
   void ReleaseResource(T*& resource) {
     if (resource && ReleaseOne(resource)) resource = nullptr;
   }
+
+  // ---- user lexicons ----
+  // As the getters above: the listed lexicon of that path, else a new one
+  // loaded from it; null when the load fails. No reference is added.
+  CTTSUlexResource* GetUlexResource(LANGID langId, const char* path);
+  // Always a new lexicon of that path, saved at once as an empty file and
+  // listed; null when it cannot be saved. No reference is added.
+  CTTSUlexResource* CreateUlexResource(LANGID langId, const char* path);
+  // The lexicon of the path (null or empty: the language's default) with one
+  // reference in `out`; a path given becomes the language's default. 0 (out
+  // null) for LANGID 0, a path over 259 characters, no default, or a load
+  // that fails.
+  BOOL GetUlexInstance(LANGID langId, CTTSUlexResource*& out, const char* path);
+  // A new lexicon file at the path with one reference in `out`; it becomes
+  // the language's default.
+  BOOL CreateUlexInstance(LANGID langId, CTTSUlexResource*& out, const char* path);
+  // Gives back the reference; at 0 the lexicon is unloaded (unsaved changes
+  // are dropped), unlinked and deleted, and the pointer set to null. 1.
+  BOOL ReleaseUlexInstance(CTTSUlexResource*& resource);
+  // The default lexicon path of a language, as the value named by the LANGID
+  // in decimal under the product key's Lexicon subkey. Set: 0 for LANGID 0 or
+  // no path, else 1 (also when the key cannot be written). Get: 1 and the
+  // path in `buffer` (kMaxPath bytes) when one is set and fits.
+  BOOL SetUlexDefault(LANGID langId, const char* path);
+  BOOL GetUlexDefault(LANGID langId, char* buffer);
 
   // Guards the list and the counts; re-entrant.
   CHandleObject& ListLock() { return m_listLock; }
