@@ -2,6 +2,7 @@
 #include "resmgr.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "processlog.h"
 
@@ -99,18 +100,6 @@ CTTSDiphoneResource* CTTSResourceManager::GetDiphoneResource(const char* path) {
   return GetOrLoad<CTTSDiphoneResource>(path);
 }
 
-template <class T>
-bool CTTSResourceManager::Take(const char* path, T*& slot, const char* okText, const char* failText) {
-  T* resource = GetOrLoad<T>(path);
-  if (!resource) {
-    ProcessLogWrite(kInstanceLog, failText, 0);
-    return false;
-  }
-  ProcessLogWrite(kInstanceLog, okText, 0);
-  resource->AddRef();
-  slot = resource;
-  return true;
-}
 
 BOOL CTTSResourceManager::GetModeInstance(const ModeRecord& record, ModeInstance& instance) {
   std::memset(&instance, 0, sizeof instance);
@@ -126,18 +115,22 @@ BOOL CTTSResourceManager::GetModeInstance(const ModeRecord& record, ModeInstance
   // One step under the list lock, so a resource found here cannot go away
   // before its reference is counted.
   CScopedLock lock(&m_listLock, TRUE);
-  if (!Take(record.LanguageFile, instance.pLang, "GetLangResource OK", "GetLangResource FAILED")) return 0;
+  auto take = [this](const char* path, auto*& slot, const char* okText, const char* failText) {
+    using T = std::remove_reference_t<decltype(*slot)>;
+    return Take([this, path] { return GetOrLoad<T>(path); }, slot, kInstanceLog, okText, failText);
+  };
+  if (!take(record.LanguageFile, instance.pLang, "GetLangResource OK", "GetLangResource FAILED")) return 0;
   if (record.LibraryFile[0] &&
-      !Take(record.LibraryFile, instance.pLangLib, "GetLangLibResource OK", "GetLangLibResource FAILED"))
+      !take(record.LibraryFile, instance.pLangLib, "GetLangLibResource OK", "GetLangLibResource FAILED"))
     return 0;
   if (record.PhonemeMapFile[0] &&
-      !Take(record.PhonemeMapFile, instance.pPhonemeMap, "GetPhonemeMapResource OK", "GetPhonemeMap FAILED"))
+      !take(record.PhonemeMapFile, instance.pPhonemeMap, "GetPhonemeMapResource OK", "GetPhonemeMap FAILED"))
     return 0;
   if (record.DiphoneFile[0] &&
-      !Take(record.DiphoneFile, instance.pDiphone, "GetDiphoneResource OK", "GetDiphoneResource FAILED"))
+      !take(record.DiphoneFile, instance.pDiphone, "GetDiphoneResource OK", "GetDiphoneResource FAILED"))
     return 0;
   if (record.PhSymFile[0] &&
-      !Take(record.PhSymFile, instance.pPhonSym, "GetPhoneticSymbol OK", "GetPhoneticSymbol FAILED"))
+      !take(record.PhSymFile, instance.pPhonSym, "GetPhoneticSymbol OK", "GetPhoneticSymbol FAILED"))
     return 0;
   return 1;
 }

@@ -16,6 +16,7 @@
 #include "locks.h"
 #include "modetable.h"
 #include "phonsym.h"
+#include "processlog.h"
 #include "resources.h"
 
 class CTTSUlexResource;
@@ -119,8 +120,10 @@ class CTTSResourceManager {
  private:
   template <class T>
   T* GetOrLoad(const char* path);
-  template <class T>
-  bool Take(const char* path, T*& slot, const char* okText, const char* failText);
+  // Gets a resource with `get` and counts it into `slot`, logging the
+  // outcome; the caller holds the list lock.
+  template <class T, class Get>
+  bool Take(Get get, T*& slot, int32_t message, const char* okText, const char* failText);
   // True when the resource reached 0 and is gone.
   bool ReleaseOne(CTTSResource* resource);
 
@@ -128,3 +131,16 @@ class CTTSResourceManager {
   CMutexObject m_mutex;
   CMutexObject m_listLock;
 };
+
+template <class T, class Get>
+bool CTTSResourceManager::Take(Get get, T*& slot, int32_t message, const char* okText, const char* failText) {
+  T* resource = get();
+  if (!resource) {
+    ProcessLogWrite(message, failText, 0);
+    return false;
+  }
+  ProcessLogWrite(message, okText, 0);
+  resource->AddRef();
+  slot = resource;
+  return true;
+}

@@ -74,14 +74,9 @@ BOOL CTTSResourceManager::GetUlexInstance(LANGID langId, CTTSUlexResource*& out,
   }
   {
     CScopedLock lock(&m_listLock, TRUE);
-    CTTSUlexResource* lexicon = GetUlexResource(langId, path);
-    if (!lexicon) {
-      ProcessLogWrite(kGetUlexLog, "GetUlexResource FAILED", 0);
+    if (!Take([&] { return GetUlexResource(langId, path); }, out, kGetUlexLog, "GetUlexResource OK",
+              "GetUlexResource FAILED"))
       return 0;
-    }
-    ProcessLogWrite(kGetUlexLog, "GetUlexResource OK", 0);
-    lexicon->AddRef();
-    out = lexicon;
   }
   if (given) SetUlexDefault(langId, path);
   return 1;
@@ -99,14 +94,9 @@ BOOL CTTSResourceManager::CreateUlexInstance(LANGID langId, CTTSUlexResource*& o
   }
   {
     CScopedLock lock(&m_listLock, TRUE);
-    CTTSUlexResource* lexicon = CreateUlexResource(langId, path);
-    if (!lexicon) {
-      ProcessLogWrite(kCreateUlexLog, "CreateUlexResource FAILED", 0);
+    if (!Take([&] { return CreateUlexResource(langId, path); }, out, kCreateUlexLog, "CreateUlexResource OK",
+              "CreateUlexResource FAILED"))
       return 0;
-    }
-    ProcessLogWrite(kCreateUlexLog, "CreateUlexResource OK", 0);
-    lexicon->AddRef();
-    out = lexicon;
   }
   SetUlexDefault(langId, path);
   return 1;

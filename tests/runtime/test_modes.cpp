@@ -34,6 +34,17 @@ class ModeTable : public ModesTest {
     WriteText(lang_ + "/symbols.txt", "a: aa\n");
     fs::create_directories(lang_ + "/sub");
   }
+  // A built table of these installed modes over the language directory.
+  std::unique_ptr<CModeTable> TableOf(const std::string& languageDir,
+                                      const std::vector<std::pair<std::string, ModeValues>>& modes) {
+    RegText reg;
+    reg.Key(kMachineProduct).Value("LanguageDir", languageDir);
+    for (const auto& [name, values] : modes) AddValues(reg, kModes + "\\" + name, values);
+    EXPECT_TRUE(reg.Import());
+    auto table = std::make_unique<CModeTable>(engine_.c_str());
+    table->Init();
+    return table;
+  }
   std::string lang_;
 };
 
@@ -226,17 +237,11 @@ TEST_F(ModeTable, CustomModesOverrideTheirBase) {
 }
 
 TEST_F(ModeTable, ModesWithOneGuidAreAllKept) {
-  RegText reg;
-  reg.Key(kMachineProduct).Value("LanguageDir", lang_);
-  AddValues(reg, kModes + "\\First", GoodMode(Guid(1)));
-  AddValues(reg, kModes + "\\Second", GoodMode(Guid(1)));
-  ASSERT_TRUE(reg.Import());
-  CModeTable table(engine_.c_str());
-  table.Init();
-  ASSERT_EQ(table.GetCount(), 2);
+  auto table = TableOf(lang_, {{"First", GoodMode(Guid(1))}, {"Second", GoodMode(Guid(1))}});
+  ASSERT_EQ(table->GetCount(), 2);
   GUID id;
   ParseGuid(id, Guid(1).c_str());
-  EXPECT_EQ(table.FindByModeID(id), 0);
+  EXPECT_EQ(table->FindByModeID(id), 0);
 }
 
 TEST_F(ModeTable, BuiltOnceUntilCleared) {
@@ -245,23 +250,18 @@ TEST_F(ModeTable, BuiltOnceUntilCleared) {
   EXPECT_TRUE(empty.IsInitialized());
   EXPECT_EQ(empty.GetCount(), 0);
 
-  RegText reg;
-  reg.Key(kMachineProduct).Value("LanguageDir", lang_);
-  AddValues(reg, kModes + "\\One", GoodMode(Guid(1)));
-  ASSERT_TRUE(reg.Import());
-  CModeTable table(engine_.c_str());
-  table.Init();
-  EXPECT_EQ(table.GetCount(), 1);
+  auto table = TableOf(lang_, {{"One", GoodMode(Guid(1))}});
+  EXPECT_EQ(table->GetCount(), 1);
   RegText more;
   AddValues(more, kModes + "\\Two", GoodMode(Guid(2)));
   ASSERT_TRUE(more.Import());
-  table.Init();
-  EXPECT_EQ(table.GetCount(), 1) << "the registry is read once";
-  table.Clear();
-  EXPECT_FALSE(table.IsInitialized());
-  EXPECT_EQ(table.GetCount(), 0);
-  table.Init();
-  EXPECT_EQ(table.GetCount(), 2);
+  table->Init();
+  EXPECT_EQ(table->GetCount(), 1) << "the registry is read once";
+  table->Clear();
+  EXPECT_FALSE(table->IsInitialized());
+  EXPECT_EQ(table->GetCount(), 0);
+  table->Init();
+  EXPECT_EQ(table->GetCount(), 2);
 }
 
 // Where the data files are looked for, whatever the working directory holds.
@@ -333,13 +333,7 @@ TEST_F(ModeTable, PathsThatDoNotFitARecordRejectTheMode) {
   std::string deep = lang_;
   while (deep.size() < 300) deep += "/abcdefghijklmnopqrstuvwxyz";
   WriteBytes(deep + "/voice.prl", LanguageFile());
-  RegText reg;
-  reg.Key(kMachineProduct).Value("LanguageDir", deep);
-  AddValues(reg, kModes + "\\Deep", GoodMode(Guid(1)));
-  ASSERT_TRUE(reg.Import());
-  CModeTable table(engine_.c_str());
-  table.Init();
-  EXPECT_EQ(table.GetCount(), 0);
+  EXPECT_EQ(TableOf(deep, {{"Deep", GoodMode(Guid(1))}})->GetCount(), 0);
 }
 
 TEST(ModeTableEngineDirectory, DefaultsToTheFileHoldingTheRuntime) {
