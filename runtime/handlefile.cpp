@@ -108,7 +108,9 @@ BOOL CHandleFile::Open(const char* name, DWORD flags) {
   if (flags & FOPEN_CREATE)
     disposition = (flags & FOPEN_NO_TRUNCATE) ? FileDisposition::OpenAlways : FileDisposition::CreateAlways;
 
-  HFILE handle = FileOpen(name, access, share, disposition);
+  const FileOption options =
+      (flags & FOPEN_PRIVATE) ? (FileOption::NoFollow | FileOption::OwnerOnly) : FileOption::None;
+  HFILE handle = FileOpen(name, access, share, disposition, options);
   if (handle == INVALID_HFILE) return FALSE;
   m_handle = handle;
   m_closeOnDelete = TRUE;

@@ -27,6 +27,8 @@ constexpr DWORD FOPEN_CREATE = 0x1000;
 constexpr DWORD FOPEN_NO_TRUNCATE = 0x2000;
 constexpr DWORD FOPEN_TEXT = 0x4000;
 constexpr DWORD FOPEN_BINARY = 0x8000;
+// Does not follow a symbolic link, and creates the file readable by its owner only.
+constexpr DWORD FOPEN_PRIVATE = 0x10000;
 
 // Path information.
 struct FileInfo {

@@ -64,7 +64,7 @@ void CLog::Write(int32_t number, const char* text, int32_t value) {
   CRefString line = FormatLine(GetCurrentThreadId(), GetTickCount(), number, text, value);
   if (line.IsEmpty()) return;
   CHandleFile file;
-  if (!file.Open(m_path, FOPEN_WRITE | FOPEN_CREATE | FOPEN_NO_TRUNCATE)) return;
+  if (!file.Open(m_path, FOPEN_WRITE | FOPEN_CREATE | FOPEN_NO_TRUNCATE | FOPEN_PRIVATE)) return;
   file.Seek(0, 2);
   file.Write(line.Text(), static_cast<DWORD>(line.Length()));
   file.Close();

@@ -111,6 +111,14 @@ TEST_F(CwAttr, DefaultsAreReadAndAWriteCopiesThemIntoAnOwnEntry) {
     EXPECT_EQ(on("A", c.write), c.status);
     EXPECT_EQ(attr_words(elem(0)), c.own);
   }
+  // After clearing the default scalar, the own entry without value hides the
+  // default: a read gives 0x21 and a test on the key fails.
+  tpe_release_pending(ctx);
+  parse("A");
+  ASSERT_EQ(on("A", set(-1, 0x93, 0)), 0);
+  EXPECT_EQ(on("A", get(0x93)), CW_ST_ATTR_NO_VALUE);
+  EXPECT_EQ(run(section({rule(Words{CW_FOCUS_ELEM} + pattern(-1, {}, cond(0x93, 0)) + Words{CW_DELETE, 1})})), 0);
+  EXPECT_EQ(text(), "A");
 }
 
 TEST_F(CwAttr, OwnVectorInsertsDeletesAndIndexes) {

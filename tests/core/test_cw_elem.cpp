@@ -169,6 +169,22 @@ TEST_F(CwElem, MarkPairFindsEqualNeighboursWithThePairBits) {
     // not found: the rule ends after one attempt.
     EXPECT_EQ(ctx->cw.v[0], c.first >= 0 ? 2 : 1);
   }
+  // Only the first element's feature word is looked at, and it needs both
+  // bit values 0x10000 and 0x2.
+  struct Bits {
+    uint32_t first, second;
+    bool found;
+  } bits[] = {{0x10002, 0, true}, {0x00002, 0x10002, false}, {0x10000, 0x10002, false}, {0x10006, 0x10002, true}};
+  for (const Bits &c : bits) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.first << " " << c.second);
+    tpe_release_pending(ctx);
+    parse("BB");
+    elem(0)->features = c.first;
+    elem(1)->features = c.second;
+    EXPECT_EQ(run(section({rule({CW_MARK_PAIR})})), 0);
+    EXPECT_EQ(elem(1)->features & 4, c.found ? 4u : c.second & 4);
+    EXPECT_EQ(ctx->cw.changed, c.found ? 1 : 0);
+  }
 }
 
 TEST_F(CwElem, MovingTheFocusAndTheCurrentElement) {

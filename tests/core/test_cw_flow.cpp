@@ -158,6 +158,11 @@ TEST_F(CwFlow, ThePollCallbackFiresAfterEveryIntervalthInstruction) {
   ctx->poll_interval = 3;
   EXPECT_EQ(run(prog), 0);  // 11 instructions: rule begin, 9 NOP, end
   EXPECT_EQ(count.at, (std::vector<uint32_t>{3, 6, 9}));
+  // The interval-th instruction may be the section end: the callback still comes.
+  count.at.clear();
+  ctx->poll_interval = 11;
+  EXPECT_EQ(run(prog), 0);
+  EXPECT_EQ(count.at, (std::vector<uint32_t>{11}));
   count.at.clear();
   ctx->poll_interval = 0;
   EXPECT_EQ(run(prog), 0);

@@ -146,6 +146,31 @@ TEST_F(CwMatch, EveryAttributeConditionCode) {
   }
 }
 
+TEST_F(CwMatch, APatternWrittenWordByWord) {
+  // 0xE010: code, feature and condition tests, 16 bytes; feature bit value 4
+  // set where the mask word has it; scalar 0x93 at most 5 (code 30).
+  struct Case {
+    uint32_t features;
+    bool own;        // an own value for 0x93, else the record's default 5
+    int16_t own_93;
+    bool holds;
+  } cases[] = {{0x4, false, 0, true}, {0x0, false, 0, false}, {0x4, true, 5, true}, {0x4, true, 6, false},
+               {0x4, true, -5, true}};
+  const uint16_t A = code("A");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.features << " " << c.own_93);
+    tpe_release_pending(ctx);
+    parse("A");
+    elem(0)->features = c.features;
+    if (c.own) {
+      ASSERT_EQ(run(section({rule({CW_FOCUS_CODE, A, CW_LOAD, s16(c.own_93), CW_SET_ATTR, 0x0093})})), 0);
+    }
+    EXPECT_EQ(run(section({rule({CW_FOCUS_ELEM, 0xE010, A, 0x0000, 0x0004, 0x0000, 0x0004, 0x931E, 5, CW_DELETE, 1})})),
+              0);
+    EXPECT_EQ(text(), c.holds ? "" : "A");
+  }
+}
+
 TEST_F(CwMatch, StoringConditionsFillTheRegistersAndVariables) {
   parse("A");
   Words conditions;

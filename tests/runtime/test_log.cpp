@@ -174,3 +174,30 @@ TEST_F(Log, LinesOfTwoThreadsNeverInterleave) {
 }
 
 }  // namespace
+
+TEST_F(Log, FileIsOwnerOnlyAndNeverFollowsALink) {
+  Configure("\"LogStartup\"=\"on\"\r\n\"LogStartupDir\"=\"" + Dir() + "\"");
+  CLog log;
+  ASSERT_TRUE(log.IsEnabled());
+  log.Write(1, "first", 0);
+  const std::filesystem::path path = logDir_ / Name(nullptr);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  // A link planted at the log's name after it opened is not written through.
+  const std::filesystem::path victim = dir_ / "victim.txt";
+  WriteAll(victim, "precious");
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(victim, path);
+  log.Write(1, "second", 0);
+  EXPECT_EQ(ReadAll(victim), "precious");
+}
+
+TEST_F(Log, DefaultDirectoryIsPrivate) {
+  Configure("\"LogStartup\"=\"on\"\r\n\"LogStartupDir\"=\"\"");
+  CLog log;
+  log.Write(3, "x", 1);
+  const auto perms = std::filesystem::status(dir_ / "windows").permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+}
