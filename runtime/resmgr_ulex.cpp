@@ -8,7 +8,6 @@
 #include "resmgr.h"
 #include "textconv.h"
 
-#if __has_include("ulex.h")
 #include "ulex.h"
 
 namespace {
@@ -110,12 +109,13 @@ BOOL CTTSResourceManager::ReleaseUlexInstance(CTTSUlexResource*& resource) {
 BOOL CTTSResourceManager::SetUlexDefault(LANGID langId, const char* path) {
   CScopedLock lock(&m_mutex, TRUE);
   if (langId == 0 || !path || !*path) return 0;
+  // The Lexicon key is created when it is missing, so a first default is
+  // never lost; a write the registry refuses is reported, not taken as done.
   CRegistryKey key(HKEY_LOCAL_MACHINE, LexiconKeyPath());
-  if (key.Open(nullptr, KEY_WRITE)) {
-    key.SetString(LangIdName(langId), path);
-    key.Close();
-  }
-  return 1;
+  if (!key.Create(nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr)) return 0;
+  const BOOL written = key.SetString(LangIdName(langId), path);
+  key.Close();
+  return written ? 1 : 0;
 }
 
 BOOL CTTSResourceManager::GetUlexDefault(LANGID langId, char* buffer) {
@@ -129,4 +129,3 @@ BOOL CTTSResourceManager::GetUlexDefault(LANGID langId, char* buffer) {
   return 1;
 }
 
-#endif  // __has_include("ulex.h")

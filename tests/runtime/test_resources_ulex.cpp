@@ -1,5 +1,4 @@
 // The resource manager's user lexicons and the default lexicon per language.
-#if __has_include("ulex.h")
 #include "regkey.h"
 #include "resmgr.h"
 #include "test_modes_fixture.h"
@@ -84,6 +83,12 @@ TEST_F(UlexResources, RequestsThatCannotBeServed) {
   EXPECT_EQ(manager_.GetResourceCount(), 0);
 }
 
+TEST_F(UlexResources, AFirstDefaultCreatesTheLexiconKey) {
+  ASSERT_EQ(DefaultOf(1033), "(none)");
+  ASSERT_TRUE(manager_.SetUlexDefault(1033, Path("first.ulx").c_str()));
+  EXPECT_EQ(DefaultOf(1033), Path("first.ulx"));
+}
+
 TEST_F(UlexResources, ALexiconIsNeverServedAsAnotherKind) {
   const std::string path = Path("shared.txt");
   WriteText(path, "word\ttranslation\n");
@@ -101,4 +106,3 @@ TEST_F(UlexResources, ALexiconIsNeverServedAsAnotherKind) {
 }
 
 }  // namespace
-#endif  // __has_include("ulex.h")
