@@ -1,22 +1,19 @@
-// The core driver against the synthesis core alone, on the compiled fixture
-// language at 16000 samples per second: the time from TextData to the first
-// block of samples, and samples per second of a whole text, once through the
-// driver's pump steps and once by feeding the core directly.
+// The core driver against the synthesis core alone (CoreSpeaker), on the
+// compiled fixture language at 16000 samples per second: the time from
+// TextData to the first block of samples, and samples per second of a whole
+// text, once through the driver's pump steps and once straight through the
+// core.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "ccore.h"
+#include "corespeak.h"
 #include "coresinks.h"
 #include "items.h"
-#include "opbatch.h"
-#include "opsmooth.h"
 #include "resmgr.h"
 #include "resources.h"
-#include "synt.h"
-#include "tpchar.h"
-#include "tts.h"
 
 namespace {
 
@@ -140,68 +137,24 @@ void BM_DriverWholeText(benchmark::State &state) {
 }
 BENCHMARK(BM_DriverWholeText)->Unit(benchmark::kMillisecond);
 
-// The same text fed straight to the core: a held text context, an output
-// context and the synthesizer, with no queues, events or callbacks.
-struct CoreAlone {
-  CoreAlone() {
-    ok = lang.Load(PRL_FIXTURE_LANG_RUNS) && tts_init(&text, CCore::kPoolSize) == 0 &&
-         tts_ctrl(text, CMD_RULES, reinterpret_cast<intptr_t>(lang.GetRules())) == 0 && opb_init(text, &output) == 0 &&
-         synt_create(&synt, SYNT_TYPE_FORMANT) == SYNT_OK;
-    if (!ok) return;
-    tts_ctrl(text, CMD_HOLD, 1);
-    synt_ctrl(synt, SYNT_FRAME_CB, reinterpret_cast<intptr_t>(&Fetch));
-    synt_ctrl(synt, SYNT_USER_DATA, reinterpret_cast<intptr_t>(this));
-    synt_ctrl(synt, SYNT_SAMPLE_RATE, kRate);
-    buffer.resize(kRequest);
-  }
-  ~CoreAlone() {
-    if (synt) synt_ctrl(synt, SYNT_DESTROY, 0);
-    if (output) tts_ctrl(output, CMD_EXIT, 0);
-    if (text) tts_ctrl(text, CMD_EXIT, 0);
-  }
-
-  static const synt_frame *Fetch(void *user) { return ops_next_frame(static_cast<CoreAlone *>(user)->output); }
-
-  size_t Speak(const std::string &input) {
-    size_t samples = 0;
-    auto speakPending = [&] {
-      opb_batch *batch = nullptr;
-      if (opb_save(text, &batch) != 0) return;
-      if (opb_load(output, batch) == 0) {
-        synt_ctrl(synt, SYNT_FLUSH_FRAME, 0);
-        while (int16_t n = synt_generate(synt, buffer.data(), kRequest)) samples += static_cast<size_t>(n);
-      }
-      opb_free(batch);
-    };
-    for (size_t i = 0; i <= input.size();) {
-      const uint8_t ch = i < input.size() ? static_cast<uint8_t>(input[i]) : CCore::kEndOfText;
-      const int16_t answer = tpc_put_char(text, ch);
-      if (answer != TPC_WAIT) ++i;
-      if (answer != TPC_MORE) speakPending();
-    }
-    tts_ctrl(text, CMD_RESET, 1);
-    return samples;
-  }
-
-  CTTSLangResource lang;
-  tts_context *text = nullptr;
-  tts_context *output = nullptr;
-  synt_state *synt = nullptr;
-  std::vector<int16_t> buffer;
-  bool ok = false;
-};
-
+// The same text fed straight to the core: a text context, an output context
+// and the synthesizer, with no queues, events or tags.
 void BM_CoreAloneWholeText(benchmark::State &state) {
-  CoreAlone c;
-  if (!c.ok) {
-    state.SkipWithError("cannot bind the fixture language");
+  CoreSpeaker speaker;
+  std::string error;
+  if (!speaker.OpenFile(PRL_FIXTURE_LANG_RUNS, kRate, &error)) {
+    state.SkipWithError(error.c_str());
     return;
   }
   // The tag is the driver's business; the core alone speaks the words.
   std::string text = kText;
   text.erase(text.find("\\mrk=1\\"), 7);
   size_t total = 0;
-  for (auto _ : state) total += c.Speak(text);
+  for (auto _ : state) {
+    std::vector<int16_t> samples;
+    speaker.Speak(text, &samples);
+    total += samples.size();
+  }
   state.SetItemsProcessed(static_cast<int64_t>(total));
   state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(total) / kRate, benchmark::Counter::kIsRate);
 }
