@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,9 +132,15 @@ class FakeBufSink : public ICoreBufSink {
   int32_t OnBookMark(QWORD p, DWORD m) override { return Record("bookmark", p, m); }
   int32_t OnWordPosition(QWORD p, DWORD o) override { return Record("word", p, o); }
 
+  // Events placed by a pump on one thread and a purge's TextDataDone on
+  // another may arrive together.
   int32_t Record(const char *kind, QWORD p, DWORD v) {
-    notes.push_back({kind, p, v});
-    if (onNote) onNote(notes.back());
+    Note note{kind, p, v};
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      notes.push_back(note);
+    }
+    if (onNote) onNote(note);
     return 0;
   }
   std::vector<std::string> Kinds() const {
@@ -141,7 +149,8 @@ class FakeBufSink : public ICoreBufSink {
     return k;
   }
 
-  ULONG refs = 0;
+  std::atomic<ULONG> refs{0};
+  std::mutex lock;
   std::vector<Note> notes;
   std::function<void(const Note &)> onNote;
 };
