@@ -10,7 +10,8 @@ Kept: the first pronunciation of every word made of letters and the
 apostrophe, upper-cased as the core looks words up. The dictionary does
 not tell a stressed AH from a reduced one; an AH becomes the reduced ax
 unless it is the word's first vowel and no later vowel is a full one (a
-final IY, as in city, does not count), so "about" gets ax and "mother" ah.
+final IY, as in city, does not count), so "banana" gets ax twice and
+"mother" keeps ah; a word-initial AH spelled with A is ax too ("about").
 """
 
 import sys
@@ -59,7 +60,11 @@ def main():
                 continue
             if word in words:
                 continue
-            words[word] = " ".join(reduce_ah([MAP[p] for p in parts[1:]]))
+            phones = reduce_ah([MAP[p] for p in parts[1:]])
+            # A word-initial AH spelled with A is the reduced vowel (about, amiss).
+            if word.startswith("A") and phones[0] == "ah" and len(phones) > 2:
+                phones[0] = "ax"
+            words[word] = " ".join(phones)
     with open("cmudict.txt", "w", encoding="ascii") as f:
         for word in sorted(words):
             f.write(f"{word}\t{words[word]}\n")
