@@ -99,7 +99,7 @@ def diph(a, b, dur, turn, a0=26):
 # Values every phoneme carries unless it gives its own: no pitch offset on
 # the link, the fixed higher pole, the fourth formant, a pitch target (the
 # phrase rules replace it).
-COMMON = {"LK": 100, "FH": 4000, "F4": 3500, "B4": 280, "F0": 125}
+COMMON = {"LK": 100, "FH": 4000, "F4": 3500, "B4": 280, "F0": 122}
 
 SOUNDS = {}
 FEATS = {}
@@ -234,7 +234,10 @@ sound("y", L + " glide", approx(270, 2200, 3000, 6))
 
 # Pauses: silence of the given length. The word separator has no length.
 PAUSES = [
-    (" ", "pause sep", 0),
+    # The word separator: silent; its length and neutral formants serve the
+    # start of an utterance (the phrase rules make every later separator
+    # last no time).
+    (" ", "pause sep", 5),
     # Put at the start of every phrase by the phrase rules: the formants
     # settle on a neutral vowel while it is silent.
     ("@_", "pause", 5),
@@ -246,7 +249,16 @@ PAUSES = [
     (",", "pause comma", 18),
     ("@.", "pause", 12),
     ("@@", "pause", 20),
-    (",,", "pause final", 6),
+    (",,", "pause term final", 6),
+    # Marks the token rules use while they turn digits into words (digit by
+    # digit, billions, millions, thousands, dollars) and that the ordinal
+    # endings st, nd, rd, th leave for the phrase rules; none is spoken.
+    ("#p", "pause", 0),
+    ("#b", "pause", 0),
+    ("#m", "pause", 0),
+    ("#t", "pause", 0),
+    ("#D", "pause", 0),
+    ("#o", "pause", 0),
 ]
 
 FEATURES = ["sound", "vowel", "cons", "voiced", "full", "reduced", "stress", "front",
@@ -286,14 +298,16 @@ def main():
     w("")
     w("# Pauses and the symbols of the marker strings.")
     for sym, feats, dur in PAUSES:
-        q = f'"{sym}"' if sym in (" ",) or sym.startswith("#") else sym
+        q = f'"{sym}"' if sym == " " or sym.startswith("#") else sym
         w(f"phoneme {q} {feats}")
         if dur:
             w(f"  dur {dur}")
             p = dict(COMMON)
             p.update(QUIET)
             p.update({"F1": 500, "F2": 1500, "F3": 2500, "B1": 100, "B2": 120, "B3": 180,
-                      "F0": 105})
+                      "F0": 100})
+            if sym == " ":
+                del p["F0"]
             freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
             for name in ORDER:
                 if name in p:
