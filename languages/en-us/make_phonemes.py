@@ -131,7 +131,7 @@ sound("aw", V + " back diph", diph((730, 1150, 2450), (460, 1000, 2350), 17, 13)
 sound("oy", V + " back diph", diph((560, 850, 2400), (420, 1900, 2500), 18, 14))
 
 
-def stop(f2, f3, burst_hz, burst_bw, voiced, dur, burst_gain, k1=1200):
+def stop(f2, f3, burst_hz, burst_bw, voiced, dur, burst_gain, k1=1200, ak=0):
     """Closure, a one-frame burst at dur - 4 (voiced: dur - 2) and, for a
     voiceless stop, aspiration to the end. The formant loci are reached at
     the closure's start (time -2, in the sound before)."""
@@ -140,27 +140,27 @@ def stop(f2, f3, burst_hz, burst_bw, voiced, dur, burst_gain, k1=1200):
         "F1": [(-2, 220)], "F2": [(-2, f2)], "F3": [(-2, f3)],
         "B1": 120, "B2": 140, "B3": 200,
         "K1": k1, "C1": 600, "K2": burst_hz, "C2": burst_bw,
-        "AK": 0,
+        "AK": ak,
         "AC": [(0, 0), (b, burst_gain), (b + 1, 0)],
         "AN": 0,
     }
     if voiced:
         # A weak voice bar during the closure, voicing again after the burst.
-        p["A0"] = [(0, 15), (b, 15), (b + 1, 24)]
+        p["A0"] = [(0, 12), (b, 12), (b + 1, 24)]
         p["AH"] = 0
     else:
         p["A0"] = 0
-        p["AH"] = [(0, 0), (b + 1, 25), (dur, 25)]
+        p["AH"] = [(0, 0), (b + 1, 30), (dur, 28)]
     return dur, p
 
 
 C = "sound cons"
-sound("p", C + " stop", stop(900, 2200, 1500, 1500, False, 11, 24))
-sound("b", C + " voiced stop", stop(900, 2200, 1500, 1500, True, 8, 20))
-sound("t", C + " stop", stop(1750, 2700, 4000, 900, False, 11, 29))
-sound("d", C + " voiced stop", stop(1750, 2700, 4000, 900, True, 8, 25))
-sound("k", C + " stop", stop(1900, 2300, 2300, 500, False, 12, 28))
-sound("g", C + " voiced stop", stop(1900, 2300, 2300, 500, True, 8, 24))
+sound("p", C + " stop", stop(900, 2200, 1500, 1500, False, 11, 29, ak=31))
+sound("b", C + " voiced stop", stop(900, 2200, 1500, 1500, True, 8, 31, ak=31))
+sound("t", C + " stop", stop(1750, 2700, 4000, 900, False, 11, 31))
+sound("d", C + " voiced stop", stop(1750, 2700, 4000, 900, True, 8, 31))
+sound("k", C + " stop", stop(1900, 2300, 2300, 500, False, 12, 30))
+sound("g", C + " voiced stop", stop(1900, 2300, 2300, 500, True, 8, 31))
 
 
 def fric(f2, f3, k2, c2, k1, gain, voiced, dur, ak=0):
@@ -186,7 +186,7 @@ sound("zH", C + " voiced fric sibilant", fric(1900, 2500, 2800, 400, 1400, 24, T
 # h: aspiration through the vocal tract of a neutral vowel.
 sound("h", C + " fric", (7, {
     "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
-    "AK": 0, "AC": 0, "AH": [(0, 0), (1, 25), (6, 25)], "AN": 0, "A0": 0}))
+    "AK": 0, "AC": 0, "AH": [(0, 0), (1, 30), (6, 30)], "AN": 0, "A0": 0}))
 
 
 def affricate(voiced, dur):

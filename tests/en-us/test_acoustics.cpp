@@ -71,3 +71,83 @@ TEST(EnUsAcoustics, VowelFormantsInSteadyState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per-frame RMS of an utterance.
+std::vector<double> frame_levels(const std::vector<int16_t> &s) {
+  std::vector<double> r;
+  for (size_t f = 0; f + kFrame <= s.size(); f += kFrame) r.push_back(analysis::rms(s, f, f + kFrame));
+  return r;
+}
+
+// The middle frames of the sound between two aa vowels: the frames whose
+// level is below a third of the vowels' peak, between the vowels.
+std::pair<size_t, size_t> between_vowels(const std::vector<double> &level) {
+  double top = 0;
+  for (double x : level) top = std::max(top, x);
+  size_t i = 0;
+  while (i < level.size() && level[i] < top / 3) ++i;  // to the first vowel
+  while (i < level.size() && level[i] >= top / 3) ++i; // past it
+  size_t j = i;
+  while (j < level.size() && level[j] < top / 3) ++j;  // to the second vowel
+  return {i, j};
+}
+
+}  // namespace
+
+TEST(EnUsAcoustics, VoicelessFricativesHaveNoVoicing) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  struct Case {
+    const char *symbol;
+    bool voiced;
+  };
+  const Case cases[] = {{"s", false}, {"sH", false}, {"f", false}, {"tH", false}, {"h", false},
+                        {"z", true},  {"zH", true},  {"v", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.symbol);
+    auto s = v.speak_phonetic(std::string("@_aa") + c.symbol + "aa.");
+    auto [from, to] = between_vowels(frame_levels(s));
+    ASSERT_GT(to, from + 4);
+    // The middle of the fricative: no period, and little energy below 300 Hz.
+    size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
+    double low = analysis::band_share(s, a, b, kRate, 50, 300);
+    if (c.voiced) {
+      EXPECT_GT(analysis::pitch(s, a, b, kRate), 0);
+      EXPECT_GT(low, 0.05);
+    } else {
+      EXPECT_EQ(analysis::pitch(s, a, b, kRate), 0);
+      EXPECT_LT(low, 0.1);
+    }
+  }
+}
+
+TEST(EnUsAcoustics, StopsCloseThenBurst) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const char *stop : {"p", "t", "k", "b", "d", "g"}) {
+    SCOPED_TRACE(stop);
+    bool voiced = std::string("bdg").find(stop) != std::string::npos;
+    auto s = v.speak_phonetic(std::string("@_aa") + stop + "aa.");
+    auto level = frame_levels(s);
+    auto [from, to] = between_vowels(level);
+    ASSERT_GT(to, from + 3);
+    double vowel = 0;
+    for (double x : level) vowel = std::max(vowel, x);
+    // The quietest frame is the closure: near silence for a voiceless stop,
+    // a weak voice bar for a voiced one.
+    size_t closure = from;
+    for (size_t f = from; f < to; ++f)
+      if (level[f] < level[closure]) closure = f;
+    EXPECT_LT(level[closure], vowel * (voiced ? 0.15 : 0.005));
+    // Then, before the vowel, the release: a frame with much of its energy
+    // above 1 kHz (the voice bar has none there), for a voiceless stop also
+    // far louder than the closure.
+    double best = 0;
+    for (size_t f = closure + 1; f < to; ++f)
+      if (voiced || level[f] > 8 * level[closure] + 20)
+        best = std::max(best, analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 1000, 8000));
+    EXPECT_GT(best, voiced ? 0.2 : 0.5);
+  }
+}
