@@ -96,6 +96,7 @@ enum : int32_t {
   TTS_RULES_BLOCK_RANGE = -15,       // the character or extended character block runs off the image
   TTS_RULES_LEXICON_RUN = -16,       // a first-letter run that leaves the image or has no 0x7F end
   TTS_RULES_LEXICON_BLOCK = -17,     // a lexicon block that runs off the image or is malformed
+  TTS_RULES_PROGRAM = -18,           // a rule section that does not decode
 };
 
 // Checks a loaded rule image, still in file byte order, before it is swapped

@@ -2,6 +2,8 @@
 // binding it to a context, character classes, digraphs and input maps.
 #include "ttsrules.h"
 
+#include "contwork.h"
+
 #include <bit>
 #include <cstring>
 
@@ -221,8 +223,10 @@ int32_t check_params(rules_view &v) {
   // Names are read from entry count - 1 down to entry 1.
   if (v.names > TTS_MAX_NAMES || v.names > v.entries) return TTS_RULES_TOO_MANY_NAMES;
   const uint8_t *base = v.data + TTS_IMG_PARAMS + 6 * v.entries;
+  // The link's base value b names parameter count - b / 2 and reads that
+  // parameter's image base value from entry b / 2, so b / 2 runs from 1 to count.
   const int16_t link = static_cast<int16_t>(be16(base + 2 * (v.params - TTS_LINK_PARAM)));
-  if (link < 0 || link >= v.params) return TTS_RULES_LINK_PARAM;
+  if (link < 2 || link / 2 > v.params) return TTS_RULES_LINK_PARAM;
   return TTS_RULES_OK;
 }
 
@@ -326,8 +330,22 @@ int32_t check_lexicon(rules_view &v) {
 // The steps in order; the first fault ends the check. A step that decodes
 // the rule programs belongs last, when the section bounds are known.
 using check_step = int32_t (*)(rules_view &);
-constexpr check_step kCheckSteps[] = {check_header, check_params,  check_phonemes,
-                                      check_regions, check_blocks, check_lexicon};
+// Decodes every rule section once: defined opcodes, rule and pattern lengths
+// inside the section, replace codes naming phoneme records, a final CW_END.
+int32_t check_programs(rules_view &v) {
+  const size_t table = v.word[TTS_IMG_PHONEMES / 4];
+  for (int s = 0; s < 6; ++s) {
+    const size_t start = v.section_start[s];
+    if (start == 0) continue;
+    if (cw_check_section(v.data + start, v.section_end[s] - start, v.data + table, v.phonemes_end - table,
+                         nullptr) != 0)
+      return TTS_RULES_PROGRAM;
+  }
+  return TTS_RULES_OK;
+}
+
+constexpr check_step kCheckSteps[] = {check_header, check_params, check_phonemes, check_regions,
+                                      check_blocks, check_lexicon, check_programs};
 
 }  // namespace
 

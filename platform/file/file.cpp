@@ -120,12 +120,12 @@ bool FileGetStat(std::string_view path, FileStat* stat) {
 
 bool FileDelete(std::string_view path) { return unlink(SystemPath(path).c_str()) == 0; }
 
-bool FileCreateDirectories(std::string_view path) {
+bool FileCreateDirectories(std::string_view path, uint32_t mode) {
   const std::string sys = SystemPath(path);
   for (size_t i = 1; i <= sys.size(); ++i) {
     if (i < sys.size() && sys[i] != '/') continue;
     const std::string prefix = sys.substr(0, i);
-    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
   }
   struct stat st;
   return stat(sys.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -156,7 +156,7 @@ std::string WindowsDirectory() {
     if (dir.empty()) return dir;
     dir += "/parlora-470";
   }
-  FileCreateDirectories(dir);  // best effort: a missing directory fails the later open instead
+  FileCreateDirectories(dir, 0700);  // best effort: a missing directory fails the later open instead
   return dir;
 }
 
@@ -169,8 +169,11 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size) {
   return static_cast<UINT>(dir.size());
 }
 
-HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDisposition disposition) {
+HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDisposition disposition,
+               FileOption options) {
   int flags = O_CLOEXEC | O_NOCTTY;
+  if (FileHasOption(options, FileOption::NoFollow)) flags |= O_NOFOLLOW;
+  const mode_t createMode = FileHasOption(options, FileOption::OwnerOnly) ? 0600 : 0666;
   switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
     case FileAccess::Write: flags |= O_WRONLY; break;
@@ -186,7 +189,7 @@ HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDi
   const std::string sys = SystemPath(name);
   int fd;
   do {
-    fd = open(sys.c_str(), flags, 0666);
+    fd = open(sys.c_str(), flags, createMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return INVALID_HFILE;
 
@@ -209,7 +212,7 @@ HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDi
     if (access != FileAccess::Read) {
       if (ftruncate(fd, 0) != 0) return fail(errno);
     } else {
-      const int t = open(sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+      const int t = open(sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | (flags & O_NOFOLLOW));
       if (t < 0) return fail(errno);
       close(t);
     }

@@ -67,9 +67,9 @@ bool FileExists(std::string_view path);
 bool FileGetStat(std::string_view path, FileStat* stat);
 bool FileDelete(std::string_view path);  // a file, not a directory
 
-// Creates a directory and any missing parents (mode 0755 less the umask);
+// Creates a directory and any missing parents (`mode` less the umask);
 // true when it exists afterwards.
-bool FileCreateDirectories(std::string_view path);
+bool FileCreateDirectories(std::string_view path, uint32_t mode = 0755);
 
 // A base directory of the XDG rules: $envName when it holds an absolute path,
 // else $HOME (or the password database's home) followed by '/' and
@@ -78,7 +78,8 @@ std::string XdgBaseDirectory(const char* envName, const char* homeFallback);
 
 // The "Windows directory", where the diagnostic log goes by default:
 // $PRL470_WINDIR, else ${XDG_STATE_HOME:-~/.local/state}/parlora-470. It is
-// created when missing. Empty when no such directory can be named.
+// created when missing, private to the user (0700). Empty when no such
+// directory can be named.
 std::string WindowsDirectory();
 
 // The same in the Win32 shape: the length copied (without the terminator);
@@ -99,9 +100,22 @@ enum class FileDisposition {
   CreateAlways,  // creates the file, emptying an existing one
 };
 enum class FileOrigin { Begin = 0, Current = 1, End = 2 };
+// Extra open options, combined with |.
+enum class FileOption : uint32_t {
+  None = 0,
+  NoFollow = 1,   // refuse a name whose last component is a symbolic link
+  OwnerOnly = 2,  // a file this open creates is readable and writable by its owner only
+};
+constexpr FileOption operator|(FileOption a, FileOption b) {
+  return static_cast<FileOption>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr bool FileHasOption(FileOption set, FileOption o) {
+  return (static_cast<uint32_t>(set) & static_cast<uint32_t>(o)) != 0;
+}
 
 // A directory cannot be opened as a file.
-HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDisposition disposition);
+HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDisposition disposition,
+               FileOption options = FileOption::None);
 
 // Reads up to count bytes (fewer only at the end of the file); *done may be null.
 bool FileRead(HFILE file, void* buffer, DWORD count, DWORD* done);

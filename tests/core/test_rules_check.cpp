@@ -34,8 +34,8 @@ TEST(RuleCheck, AcceptsTheImagesTheBuilderMakes) {
   ext.extended = true;
   images.emplace_back("extended", ext);
   RuleImageBuilder split;
-  split.sections[3] = std::vector<uint16_t>{1, 2, 3};
-  split.sections[4] = std::vector<uint16_t>{4};
+  split.sections[3] = std::vector<uint16_t>{0, 4};
+  split.sections[4] = std::vector<uint16_t>{0, 4};
   split.phonemes.push_back({"x", 1, 2, {0x8102, 7}});
   images.emplace_back("split", split);
   RuleImageBuilder full;
@@ -69,7 +69,11 @@ TEST(RuleCheck, NamesTheFault) {
       {"25 parameters", [](auto &b) { b.params.resize(25); }, keep, TTS_RULES_TOO_FEW_PARAMS},
       {"32 names", [](auto &b) { b.params.resize(32), b.name_count = 32; }, keep, TTS_RULES_TOO_MANY_NAMES},
       {"more names than entries", [](auto &b) { b.name_count = 28; }, keep, TTS_RULES_TOO_MANY_NAMES},
-      {"link names no parameter", [](auto &b) { b.params[4].base = 26; }, keep, TTS_RULES_LINK_PARAM},
+      {"link names no parameter", [](auto &b) { b.params[4].base = 0; }, keep, TTS_RULES_LINK_PARAM},
+      {"undefined opcode in a section", [](auto &b) { b.sections[0] = std::vector<uint16_t>{0, 0x7777, 4}; }, keep,
+       TTS_RULES_PROGRAM},
+      {"section without CW_END", [](auto &b) { b.sections[1] = std::vector<uint16_t>{0}; }, keep, TTS_RULES_PROGRAM},
+      {"link past the table", [](auto &b) { b.params[4].base = 2 * 27; }, keep, TTS_RULES_LINK_PARAM},
       {"negative link", [](auto &b) { b.params[4].base = -1; }, keep, TTS_RULES_LINK_PARAM},
       {"odd phoneme record", [](auto &b) { b.add_symbols({"a"}); },
        [](auto &img) { image_put16(img, image_get32(img, 32), 13); }, TTS_RULES_PHONEME_RECORD},

@@ -269,7 +269,8 @@ TEST(CommandInterface, FullResetRestoresDefaultsAndKeepsBindingAndCallbacks) {
   cmd(ctx, CMD_USER_DATA, reinterpret_cast<intptr_t>(&user));
   cmd(ctx, CMD_HOLD, 1);
   cmd(ctx, CMD_VARIABLE, (2 << 16) | 7);
-  cmd(ctx, CMD_MODE, 0x14);
+  cmd(ctx, CMD_MODE, 0x94);
+  ASSERT_EQ(ctx->terminator, 1);
   cmd(ctx, CMD_ESCAPE_CHAR, '#');
   cmd(ctx, CMD_MARK_CHAR, '|');
   cmd(ctx, CMD_CHARSET, 1);
@@ -283,6 +284,7 @@ TEST(CommandInterface, FullResetRestoresDefaultsAndKeepsBindingAndCallbacks) {
   ASSERT_EQ(cmd(ctx, CMD_RESET, 0), 0);
   EXPECT_EQ(tps_free_count(ctx), 8);
   EXPECT_EQ(cmd(ctx, CMD_MODE, -1), 8);
+  EXPECT_EQ(ctx->terminator, 0);
   EXPECT_EQ(cmd(ctx, CMD_ESCAPE_CHAR, -1), 2);
   EXPECT_EQ(cmd(ctx, CMD_MARK_CHAR, -1), 1);
   EXPECT_EQ(cmd(ctx, CMD_CHARSET, -1), 0);
@@ -323,8 +325,10 @@ TEST(CommandInterface, RulesQueryAndBindingClearsTheLanguageLibrary) {
   TestCore core(b);
   EXPECT_EQ(cmd(core.ctx, CMD_RULES, -1), reinterpret_cast<intptr_t>(core.image.data()));
   cmd(core.ctx, CMD_LANGLIB, reinterpret_cast<intptr_t>(&dummy_langlib));
+  core.ctx->text_read = core.ctx->text + 5;
   ASSERT_EQ(cmd(core.ctx, CMD_RULES, reinterpret_cast<intptr_t>(core.image.data())), 0);
   EXPECT_EQ(core.ctx->langlib, nullptr);
+  EXPECT_EQ(core.ctx->text_read, core.ctx->text);  // binding resets the scanner
   EXPECT_EQ(cmd(core.ctx, CMD_RULES, 0), -1);
   EXPECT_EQ(cmd(core.ctx, CMD_RULES, -1), reinterpret_cast<intptr_t>(core.image.data()));
 }

@@ -43,14 +43,16 @@ uint32_t image_get32(const std::vector<uint8_t> &image, size_t at) {
 }
 
 RuleImageBuilder::RuleImageBuilder() {
-  // Enough parameters for the output stage, named "PA" to "PZ", all bases 0.
+  // Enough parameters for the output stage, named "PA" to "PZ", all bases 0
+  // but the link's, which names the last parameter.
   for (int i = 0; i < 26; ++i) params.push_back({std::string{'P', static_cast<char>('A' + i)}, 0, 0, 0});
+  params[4].base = 2;
   class_codes.fill(6);  // outside -6..5: the default letter classes by range
   for (auto &d : digraphs) d = {0, 0};
   ext_codes_hi.fill(0);
   ext_codes_lo.fill(6);
   for (int i = 0; i < 6; ++i)
-    if (i == 0 || i == 1 || i == 2 || i == 5) sections[i] = std::vector<uint16_t>{};
+    if (i == 0 || i == 1 || i == 2 || i == 5) sections[i] = std::vector<uint16_t>{0, 4};  // an empty program: CW_END
 }
 
 RuleImageBuilder &RuleImageBuilder::add_symbols(const std::vector<std::string> &symbols) {

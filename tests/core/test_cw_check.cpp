@@ -1,0 +1,151 @@
+// The section decoder that refuses damaged rule programs before they run.
+#include <random>
+
+#include "cw_test_util.h"
+
+namespace cwt {
+namespace {
+
+class CwCheck : public CwTest {
+ protected:
+  // A section that uses every opcode with well-formed operands.
+  Words every_opcode() {
+    const uint16_t A = code("A"), B = code("B"), X = code("X");
+    const Words p = pattern(A, vm(1, 1), cond(0x93, 30, 5) + cond(0x10, 0, 0, true, true) + cond(0x11, 13));
+    return section({
+        rule(Words{CW_NOP, CW_SCAN_CODE, A, CW_FOCUS_CODE, B, CW_SKIP_CODE, A, CW_MATCH_CODE, A, CW_OPT_CODE, A,
+                   CW_SCAN_FEAT} +
+             vm(1, 1) + Words{CW_FOCUS_FEAT} + vm(1, 1) + Words{CW_SKIP_FEAT} + vm(1, 1) + Words{CW_MATCH_FEAT} +
+             vm(1, 1) + Words{CW_OPT_FEAT} + vm(1, 1) + Words{CW_FOCUS_ELEM} + p + Words{CW_REPEAT_ELEM, 0x0203} + p +
+             Words{CW_MATCH_CODE_LEFT, A, CW_OPT_CODE_LEFT, A, CW_MATCH_FEAT_LEFT} + vm(1, 1) +
+             Words{CW_OPT_FEAT_LEFT} + vm(1, 1) + Words{CW_REPEAT_ELEM_LEFT, 0x0100} + p + Words{CW_CHANGED}),
+        rule_repeat(Words{CW_FOCUS_NEXT, CW_DELETE, 1} + replace(1, {X, A}, CW_REPLACE_NEXT) + replace(0, {B}) +
+                    Words{CW_SETFEAT_NEXT} + vm(1, 1) + Words{CW_SETFEAT} + vm(1, 1) +
+                    Words{CW_MARK_PAIR, CW_LEFT_OF_FOCUS, CW_GOTO_FIRST, CW_GOTO_LAST}),
+        rule({CW_GET_ATTR, 0x0093, CW_GET_ATTR, 0x0010, 0xFE80, CW_SET_ATTR_S8, 0x0110, 0, CW_SET_ATTR_U8, 0xFF95,
+              CW_SET_ATTR, 0x0130, 0x0200}),
+        rule({CW_LOAD, 1, CW_LOAD_R, CW_NEG_R, CW_ADD, 2, CW_ADD_R, CW_SUB, 3, CW_SUB_R, CW_ABS, CW_MUL, 4,
+              CW_MUL_R, CW_DIV, 5, CW_DIV_R, CW_DIV2, 6, CW_DIV2_R, CW_MUL_SHR, 7, 8, CW_SHR16, 9, CW_SHR, 10,
+              CW_SHL, 11, CW_PUSH_A, CW_PUSH_B, CW_POP_A, CW_POP_B, CW_GET_V0, CW_GET_V1, CW_GET_V2, CW_GET_V3,
+              CW_SET_V0, CW_SET_V1, CW_SET_V2, CW_SET_V3, CW_GET_VAR, 9, CW_SET_VAR, 0, CW_SKIP_WORD, 0xFFFF, 500,
+              0x1234, 504, 0}),
+    });
+  }
+};
+
+TEST_F(CwCheck, AWellFormedSectionIsAccepted) {
+  EXPECT_EQ(check(section({})), 0);
+  EXPECT_EQ(check(section({rule({})})), 0);
+  EXPECT_EQ(check(every_opcode()), 0);
+  // Data after the section's CW_END belongs to the region but not to the program.
+  EXPECT_EQ(check(every_opcode() + Words{0xFFFF, 20, 7}), 0);
+  // An odd region length counts whole words only.
+  const Words s = section({rule({CW_NOP})});
+  EXPECT_EQ(check(s, nullptr, 2 * s.size() + 1), 0);
+}
+
+TEST_F(CwCheck, ASectionIsCheckedAsLoadedAndRunAfterTheSwap) {
+  const Words program = section({rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS,
+                                            CW_MATCH_CODE_LEFT, code("A")} +
+                                      replace(1, {code("X")}) + Words{CW_CHANGED})});
+  builder.sections[0] = program;
+  build(builder.phonemes, 64);
+  const size_t start = image_get32(file_image, 36);  // section 0's region ends where section 1's begins
+  const size_t end = image_get32(file_image, 40);
+  const size_t table = image_get32(file_image, 32);
+  EXPECT_EQ(cw_check_section(file_image.data() + start, end - start, file_image.data() + table,
+                             file_image.size() - table, nullptr),
+            0);
+  parse("ABDBD");
+  EXPECT_EQ(cw_run(ctx, ctx->section[0]), 0);
+  EXPECT_EQ(text(), "AXDBD");
+  // The same region with its replace code damaged is refused.
+  std::vector<uint8_t> damaged = file_image;
+  image_put16(damaged, start + 2 * (program.size() - 3), 0x0FFE);
+  size_t at = 0;
+  EXPECT_EQ(cw_check_section(damaged.data() + start, end - start, damaged.data() + table, damaged.size() - table, &at),
+            CW_ST_BAD_CODE);
+  EXPECT_EQ(at, 2 * (program.size() - 3));
+}
+
+TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
+  const uint16_t A = code("A");
+  struct Case {
+    const char *name;
+    Words words;
+    uint16_t status;
+    size_t at;  // byte offset of the fault
+  } cases[] = {
+      {"empty region", {}, CW_ST_BAD_LAYOUT, 0},
+      {"leading word only", {0}, CW_ST_BAD_LAYOUT, 0},
+      {"no end word", {0, CW_RULE, 4, CW_NOP}, CW_ST_BAD_LAYOUT, 4},
+      {"odd rule length", {0, CW_RULE, 3, CW_NOP, CW_END}, CW_ST_BAD_LAYOUT, 4},
+      {"zero rule length", {0, CW_RULE, 0, CW_END}, CW_ST_BAD_LAYOUT, 4},
+      {"rule length past the section", {0, CW_RULE, 100, CW_END}, CW_ST_BAD_LAYOUT, 4},
+      {"rule length over the end word", {0, CW_RULE, 6, CW_NOP, CW_END}, CW_ST_BAD_LAYOUT, 4},
+      {"no begin word", {0, CW_NOP, CW_END}, CW_ST_BAD_LAYOUT, 2},
+      {"instruction across the rule end", {0, CW_RULE, 4, CW_SCAN_CODE, A, CW_END}, CW_ST_BAD_LAYOUT, 6},
+      {"feature operands across the rule end", section({rule({CW_MATCH_FEAT, 0, 0, 0})}), CW_ST_BAD_LAYOUT, 6},
+      {"undefined opcode", section({rule({CW_NOP, 20})}), CW_ST_BAD_OPCODE, 8},
+      {"odd opcode", section({rule({CW_NOP, 65})}), CW_ST_BAD_OPCODE, 8},
+      {"begin word inside a body", section({rule({CW_RULE, 2})}), CW_ST_BAD_LAYOUT, 6},
+      {"pattern shorter than its code test", section({rule({CW_FOCUS_ELEM, 0x8002, A})}), CW_ST_BAD_PATTERN, 8},
+      {"pattern shorter than its feature test", section({rule({CW_FOCUS_ELEM, 0x4006, 0, 0, 0, 0})}), CW_ST_BAD_PATTERN, 8},
+      {"pattern past the rule", section({rule({CW_FOCUS_ELEM, 0x8FFE, A})}), CW_ST_BAD_PATTERN, 8},
+      {"condition constant past the pattern", section({rule({CW_FOCUS_ELEM, 0x2004, 0x931E, 5})}), CW_ST_BAD_PATTERN, 8},
+      {"repeat pattern past the rule", section({rule({CW_REPEAT_ELEM, 0x0101, 0x8006, A})}), CW_ST_BAD_PATTERN, 10},
+      {"repeat without its pattern", section({rule({CW_REPEAT_ELEM_LEFT, 0x0101})}), CW_ST_BAD_LAYOUT, 10},
+      {"odd replace code", section({rule(replace(1, {1}))}), CW_ST_BAD_CODE, 10},
+      {"replace code inside a record", section({rule(replace(1, {static_cast<uint16_t>(code("A") + 2)}))}), CW_ST_BAD_CODE, 10},
+      {"replace code past the table", section({rule(replace(0, {A, 0x7000}))}), CW_ST_BAD_CODE, 12},
+      {"negative replace code", section({rule(replace(1, {0x8000}, CW_REPLACE_NEXT))}), CW_ST_BAD_CODE, 10},
+      {"replace count not a multiple of 12", section({rule({CW_REPLACE, 0x0105, A})}), CW_ST_BAD_LAYOUT, 6},
+      {"replace codes past the rule", section({rule({CW_REPLACE, 0x0118, A})}), CW_ST_BAD_LAYOUT, 6},
+      {"vector attribute without its second word", section({rule({CW_GET_ATTR, 0x0010})}), CW_ST_BAD_LAYOUT, 6},
+      {"variable 10", section({rule({CW_SET_VAR, 10})}), CW_ST_BAD_VARIABLE, 6},
+      {"variable 0xFFFF", section({rule({CW_NOP, CW_GET_VAR, 0xFFFF})}), CW_ST_BAD_VARIABLE, 8},
+      {"fault in a later rule", section({rule({CW_NOP}), rule({CW_LOAD})}), CW_ST_BAD_LAYOUT, 12},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t at = 12345;
+    EXPECT_EQ(check(c.words, &at), c.status);
+    EXPECT_EQ(at, c.at);
+  }
+  EXPECT_EQ(cw_check_section(nullptr, 100, file_image.data(), file_image.size(), nullptr), CW_ST_BAD_LAYOUT);
+}
+
+TEST_F(CwCheck, EveryAcceptedMutationOfAProgramRunsToAStatus) {
+  // Random damage to a valid section: whatever the decoder accepts must run
+  // without a crash, a hang or a broken list.
+  std::mt19937 rng(470);
+  const Words base = every_opcode() + Words{0, 0, 0};
+  const uint16_t interesting[] = {0, 1, 2, 4, 8, 12, 16, 20, 0x0100, 0x0203, 0x2004, 0x8006, 0xFFFF, 0x7FFF,
+                                  0x8000, CW_CHANGED, CW_DELETE, CW_REPLACE, CW_SET_ATTR, CW_DIV, 9, 10};
+  int32_t accepted = 0;
+  ctx->cw.step_limit = 20000;
+  for (int32_t round = 0; round < 3000; ++round) {
+    Words w = base;
+    for (int32_t n = 1 + static_cast<int32_t>(rng() % 3); n > 0; --n) {
+      const size_t at = 1 + rng() % (w.size() - 1);
+      switch (rng() % 4) {
+        case 0: w[at] = static_cast<uint16_t>(rng()); break;
+        case 1: w[at] = interesting[rng() % std::size(interesting)]; break;
+        case 2: w[at] = static_cast<uint16_t>(4 * (rng() % 128)); break;
+        default: w[at] = static_cast<uint16_t>(w[at] + (rng() % 2 ? 2 : -2)); break;
+      }
+    }
+    if (check(w) != 0) continue;
+    ++accepted;
+    tpe_release_pending(ctx);
+    parse("ABAAXBNLMB");
+    ctx->cw.acc = static_cast<int32_t>(rng());
+    ctx->cw.r = static_cast<int16_t>(rng());
+    run(w);
+    ASSERT_EQ(node_total(), ctx->pool_size) << "round " << round;
+  }
+  EXPECT_GT(accepted, 300);
+}
+
+}  // namespace
+}  // namespace cwt
