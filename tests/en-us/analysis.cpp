@@ -120,7 +120,7 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
   double r0 = 0;
   for (size_t i = from; i < to; ++i) r0 += double(s[i]) * s[i];
   if (r0 <= 0) return 0;
-  int lo = rate / 300, hi = rate / 60;
+  int lo = rate / 250, hi = rate / 60;
   double best = 0;
   int lag = 0;
   for (int l = lo; l <= hi && size_t(l) < n; ++l) {
@@ -129,7 +129,7 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
     r /= r0 * double(n - l) / double(n);
     if (r > best) best = r, lag = l;
   }
-  return best > 0.5 ? double(rate) / lag : 0;
+  return best > 0.6 ? double(rate) / lag : 0;
 }
 
 }  // namespace analysis

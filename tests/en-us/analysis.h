@@ -22,7 +22,7 @@ std::vector<double> formants(const Samples &s, size_t from, size_t to, int32_t r
 double band_share(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi);
 
 // Fundamental frequency in hertz of the stretch by autocorrelation between
-// 60 and 300 Hz; 0 when no period stands out (unvoiced or silent).
+// 60 and 250 Hz; 0 when no period stands out (unvoiced or silent).
 double pitch(const Samples &s, size_t from, size_t to, int32_t rate);
 
 }  // namespace analysis

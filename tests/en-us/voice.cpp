@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "contwork.h"
 #include "opbatch.h"
 #include "opsmooth.h"
 #include "synt.h"
@@ -75,4 +76,39 @@ std::vector<int16_t> Voice::speak_pending() {
   }
   opb_free(batch);
   return samples;
+}
+
+std::string Voice::apply(int32_t section, const std::string &text) {
+  tps_to_elements(text_, 1, text.data(), text.data() + text.size());
+  uint16_t status = cw_run(text_, text_->section[section]);
+  std::string out;
+  if (status != 0) {
+    out = "error " + std::to_string(status);
+  } else {
+    for (phoneme_element *e = text_->pending.head.next; e != &text_->pending.tail; e = e->next) {
+      char symbol[4];
+      tpe_to_string(text_, e, e->next, symbol, sizeof symbol);
+      if (std::string(symbol) == " ") continue;
+      if (!out.empty()) out += ' ';
+      out += symbol;
+    }
+  }
+  tpe_release_pending(text_);
+  return out;
+}
+
+std::vector<int16_t> Voice::speak_phrase(const std::string &words, const std::string &end) {
+  size_t i = 0;
+  while (i < words.size()) {
+    size_t j = words.find(' ', i);
+    if (j == std::string::npos) j = words.size();
+    tps_to_elements(text_, 1, words.data() + i, words.data() + j);
+    i = j + 1;
+  }
+  tps_to_elements(text_, 0, end.data(), end.data() + end.size());
+  if (cw_run(text_, text_->section[5]) != 0 || cw_run(text_, text_->section[2]) != 0) {
+    tpe_release_pending(text_);
+    return {};
+  }
+  return speak_pending();
 }

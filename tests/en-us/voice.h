@@ -33,6 +33,16 @@ class Voice {
   // Speaks the batch the text context holds as its pending list.
   std::vector<int16_t> speak_pending();
 
+  // The characters `text` (a word's letters or a token) as elements between
+  // separators, rule section `section` run over them: the symbols of the
+  // result separated by spaces, without the separators; "error N" when the
+  // section stops with status N.
+  std::string apply(int32_t section, const std::string &text);
+
+  // A phrase of phonetic words (separated by spaces) and its end symbol, as
+  // the core collects it; sections 5 and 2 run, and the phrase is spoken.
+  std::vector<int16_t> speak_phrase(const std::string &words, const std::string &end);
+
  private:
   std::vector<uint8_t> file_;
   tts_context *text_ = nullptr;

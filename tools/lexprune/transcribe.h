@@ -1,7 +1,7 @@
-// A word's letter-to-sound transcription by a compiled language: the word
-// is fed through the core's text side in transcription-only output, and
-// the symbols of its sounds (pauses and separators left out) come back run
-// together.
+// A word's letter-to-sound transcription by a compiled language: the word's
+// letters become elements between separators, the language's section 0
+// (letter-to-sound rules) runs over them, and the symbols of the result
+// (separators left out) come back run together.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +21,13 @@ class Transcriber {
 
   // Loads, checks, swaps and binds a language file; false with a message.
   bool open(const std::string &path, std::string &error);
-  // The transcription of one word (upper-case letters and apostrophes).
+  // The transcription of one word (upper-case letters and apostrophes);
+  // empty when the rules stop with an error.
   std::string word(const std::string &w);
 
  private:
   std::vector<uint8_t> file_;
   tts_context *ctx_ = nullptr;
-  std::string out_;
 };
 
 }  // namespace prl::lexprune

@@ -1,0 +1,76 @@
+// Prosody of a phrase: the phrase rules' pitch contour and pauses, measured
+// on the samples of phrases given as phonetic words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "voice.h"
+
+namespace {
+
+constexpr int32_t kRate = Voice::kRate;
+constexpr size_t kFrame = Voice::kFrame;
+
+// The pitch of each frame (over a window of three frames), 0 where
+// unvoiced or quiet.
+std::vector<double> pitch_track(const std::vector<int16_t> &s) {
+  std::vector<double> p;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) {
+    bool loud = analysis::rms(s, f * kFrame, (f + 1) * kFrame) > 300;
+    p.push_back(loud ? analysis::pitch(s, f > 0 ? (f - 1) * kFrame : 0, (f + 2) * kFrame, kRate) : 0);
+  }
+  return p;
+}
+
+// Mean pitch of the first and of the last `n` voiced frames.
+std::pair<double, double> start_and_end(const std::vector<double> &p, size_t n) {
+  std::vector<double> voiced;
+  for (double x : p)
+    if (x > 0) voiced.push_back(x);
+  if (voiced.size() < 2 * n) return {0, 0};
+  double a = 0, b = 0;
+  for (size_t i = 0; i < n; ++i) a += voiced[i], b += voiced[voiced.size() - 1 - i];
+  return {a / n, b / n};
+}
+
+const char kWords[] = "dHax kaet saet ahn dHax maet";
+
+TEST(EnUsProsody, StatementFallsAtItsEnd) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto [start, end] = start_and_end(pitch_track(v.speak_phrase(kWords, ".")), 5);
+  ASSERT_GT(start, 0);
+  EXPECT_LT(end, start * 0.85) << start << " Hz at the start, " << end << " Hz at the end";
+}
+
+TEST(EnUsProsody, QuestionRisesAtItsEnd) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto [start, end] = start_and_end(pitch_track(v.speak_phrase(kWords, "?")), 5);
+  ASSERT_GT(start, 0);
+  EXPECT_GT(end, start * 1.15) << start << " Hz at the start, " << end << " Hz at the end";
+}
+
+TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto s = v.speak_phrase("wahn , tuw", ".");
+  // Silent frames: inside the phrase (the comma) and after its last sound.
+  std::vector<bool> silent;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) silent.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame) < 30);
+  size_t first = 0, last = silent.size();
+  while (first < silent.size() && silent[first]) ++first;
+  while (last > first && silent[last - 1]) --last;
+  size_t inside = 0, longest = 0;
+  for (size_t f = first; f < last; ++f) {
+    inside = silent[f] ? inside + 1 : 0;
+    longest = std::max(longest, inside);
+  }
+  size_t after = silent.size() - last;
+  EXPECT_GE(longest, 10u);  // a real pause at the comma
+  EXPECT_LT(longest, after);
+}
+
+}  // namespace
