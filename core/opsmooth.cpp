@@ -144,7 +144,8 @@ int32_t glide(Param &p) {
     vel = 127;
   else if (vel == 0)
     vel = 16;
-  // 32-bit arithmetic, as the smoothing has always been computed.
+  // s is a 32-bit value; the product wraps only for rates far beyond any
+  // that a rule image gives a glide.
   int32_t s = static_cast<int32_t>(static_cast<int64_t>((p.op.rate[p.i] * vel) / 16) * d);
   s = s >= 0 ? s + 2048 : s - 2048;
   t.vel = w16(s / 128);

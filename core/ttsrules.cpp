@@ -437,13 +437,17 @@ int32_t tts_bind_rules(tts_context *ctx, const uint8_t *image) {
 
   // Name list: -(m + 1), a blank entry, then the image's names from entry
   // m - 1 down to entry 1 when they are printable, else the default names.
+  // Each entry holds its name's first letter in the high byte, the form the
+  // synthesizer searches for names.
+  auto name_word = [](const uint8_t *c) { return static_cast<uint16_t>(c[0] << 8 | c[1]); };
   std::memset(ctx->name_list, 0, sizeof ctx->name_list);
   ctx->name_list[0] = static_cast<uint16_t>(~names);
-  std::memcpy(&ctx->name_list[1], "  ", 2);
+  ctx->name_list[1] = 0x2020;
   if (table[2] > 32 && table[3] > 32) {
-    for (int32_t k = names - 1, i = 2; k >= 1; --k, ++i) std::memcpy(&ctx->name_list[i], table + 2 * k, 2);
+    for (int32_t k = names - 1, i = 2; k >= 1; --k, ++i) ctx->name_list[i] = name_word(table + 2 * k);
   } else {
-    for (int32_t i = 0; i < 24; ++i) std::memcpy(&ctx->name_list[2 + i], tts_default_param_names[i], 2);
+    for (int32_t i = 0; i < 24; ++i)
+      ctx->name_list[2 + i] = name_word(reinterpret_cast<const uint8_t *>(tts_default_param_names[i]));
   }
 
   ctx->phoneme_table = image + phonemes;

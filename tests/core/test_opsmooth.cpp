@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -66,6 +67,25 @@ TEST(Smoothing, GlideSteppedAndGeometricSequences) {
   for (int k = 0; k < 6; ++k) ops_smooth(t.ctx);
   EXPECT_EQ(t.op.track[10].remain, 0) << "the glide rests";
   EXPECT_EQ(t.op.track[10].vel, 0);
+}
+
+// A glide whose target turns back keeps only 1/256 of its velocity, so it
+// sets off again from the slowest speed.
+TEST(Smoothing, GlideTurningBackDropsItsVelocity) {
+  Tracks t;
+  op_track &k = t.head(10, 16, 160, 0, 100);
+  ops_smooth(t.ctx);
+  ASSERT_EQ(t.current(10), 8);
+  ASSERT_EQ(k.vel, 141);
+  k.target = 0;  // the next target point lies back at 0
+  k.remain = -8;
+  std::vector<int> got;
+  for (int n = 0; n < 9; ++n) {
+    ops_smooth(t.ctx);
+    got.push_back(t.current(10));
+  }
+  EXPECT_EQ(got, (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0, 0}));
+  EXPECT_EQ(k.vel, 0) << "at rest";
 }
 
 TEST(Smoothing, FrameCodeMarksAFrameCodeParameterStartingFromZero) {
@@ -259,18 +279,30 @@ TEST(Smoothing, CosineOvershootStaysInThePitchTable) {
   for (int x : v) EXPECT_GE(x, 27);
 }
 
-TEST(Smoothing, TablesHoldTheirFixedPoints) {
-  EXPECT_EQ(ops_rate_table[0], 256);
-  EXPECT_EQ(ops_rate_table[3], 42);
-  EXPECT_EQ(ops_rate_table[32], 3);
-  EXPECT_EQ(ops_rate_table[64], 2);
-  EXPECT_EQ(ops_rate_table[65], 0);
-  const std::map<int, int> pitch = {{0, 55}, {7, 56}, {8, 57}, {100, 91}, {101, 98}, {120, 110}, {240, 220}, {259, 245}};
-  for (auto [k, hz] : pitch) EXPECT_EQ(ops_pitch_table[k], hz) << k;
-  for (int k = 1; k < 260; ++k)
-    if (k != 7 && k != 100 && k != 101) {
-      EXPECT_GE(ops_pitch_table[k], ops_pitch_table[k - 1]) << k;
-    }
+TEST(Smoothing, TablesFollowTheirDefinitions) {
+  // Rate table: 256, then 128 / k truncated, except entry 32 = 3, and 0 last.
+  for (int k = 0; k < 66; ++k) {
+    const int want = k == 0 ? 256 : k == 65 ? 0 : k == 32 ? 3 : 128 / k;
+    EXPECT_EQ(ops_rate_table[k], want) << k;
+  }
+  // Pitch table: 55 Hz doubling every 120 contour steps, rounded down,
+  // except entries 7 and 100.
+  for (int v = 0; v < 260; ++v) {
+    const int want = v == 7 ? 56 : v == 100 ? 91 : static_cast<int>(std::floor(55.0 * std::pow(2.0, v / 120.0)));
+    EXPECT_EQ(ops_pitch_table[v], want) << v;
+  }
+  // Cosine table: a raised cosine from 0 to 32767, every entry within one
+  // unit of 16383.5 (1 - cos(pi k / 128)); the sums of its listed values
+  // (plain and weighted by index) pin each entry down exactly.
+  int64_t sum = 0, weighted = 0;
+  for (int k = 0; k <= 128; ++k) {
+    EXPECT_NEAR(ops_cosine_table[k], 16383.5 * (1 - std::cos(3.14159265358979323846 * k / 128)), 1.0) << k;
+    sum += ops_cosine_table[k];
+    weighted += int64_t{k} * ops_cosine_table[k];
+  }
+  EXPECT_EQ(sum, 2113476);
+  EXPECT_EQ(weighted, 190707830);
+  EXPECT_EQ(ops_cosine_table[0], 0);
   EXPECT_EQ(ops_cosine_table[64], 16384);
   EXPECT_EQ(ops_cosine_table[128], 32767);
 }
@@ -395,6 +427,49 @@ TEST(FrameProducer, SmallUtteranceMovesTowardItsTargets) {
   EXPECT_EQ(t.ctx->frames_left, 0);
   EXPECT_EQ(t.ctx->output_running, 0);
   EXPECT_EQ(ops_next_frame(t.ctx), nullptr);
+}
+
+// Parameter 10 jumps to each target (stepped at rate 0): frame = value / 4.
+RuleImageBuilder jump_image() {
+  RuleImageBuilder b = op_image_builder();
+  b.params[10].type = 72;
+  b.params[25].type = 44;
+  b.phonemes = {{"a", 0, 0, {op_entry(0, 1), op_point(0, 8), op_entry(25, 1), op_point(0, 120)}}};
+  return b;
+}
+
+std::vector<int> frames_of(tts_context *ctx, int param, int n) {
+  std::vector<int> v;
+  for (int k = 0; k < n; ++k) {
+    const synt_frame *f = ops_next_frame(ctx);
+    if (!f) break;
+    v.push_back(f->word[param - 4]);
+  }
+  return v;
+}
+
+// A point whose time does not exceed the one before it is reached in the
+// same frame; the last point reached is the target.
+TEST(FrameProducer, PointsWithoutLaterTimesAreReachedTogether) {
+  OpContext t{jump_image()};
+  t.add(0, {op_entry(10, 4), op_point(0, 40), op_point(0, 80), op_point(4, 20), op_point(3, 60)});
+  ASSERT_EQ(op_start(t.ctx), 0);
+  EXPECT_EQ(frames_of(t.ctx, 10, 20), (std::vector<int>{20, 20, 20, 20, 15, 15, 15, 15}));
+}
+
+// A voice change lowers target and remaining difference by one, so the
+// resting parameter runs its transition again with the new voice value.
+TEST(FrameProducer, VoiceChangeRecomputesRestingParameters) {
+  OpContext t{jump_image()};
+  t.add(0, {op_entry(10, 1), op_point(0, 40)});
+  ASSERT_EQ(op_start(t.ctx), 0);
+  EXPECT_EQ(frames_of(t.ctx, 10, 3), (std::vector<int>{10, 10, 10}));
+  t.ctx->voice_values[10] = 8;
+  t.ctx->voice_values[12] = 5;
+  t.ctx->levels_changed = 1;
+  // 39 / 4 + 8: the step to the lowered target leaves the value at 39.
+  EXPECT_EQ(frames_of(t.ctx, 10, 2), (std::vector<int>{17, 17}));
+  EXPECT_EQ(t.ctx->op.frame.word[12], 5) << "an even entry from 6 to 16 takes its voice value";
 }
 
 TEST(FrameProducer, ZeroDurationElementDelaysItsSuccessor) {

@@ -12,7 +12,10 @@ namespace {
 
 uint16_t native16(const uint8_t *p) { return tts_read16(p); }
 uint32_t native32(const uint8_t *p) { return tts_read32(p); }
-std::string name_at(const uint16_t *list, int32_t i) { return std::string(reinterpret_cast<const char *>(&list[i]), 2); }
+// A name list entry holds the first letter in its high byte.
+std::string name_at(const uint16_t *list, int32_t i) {
+  return std::string{static_cast<char>(list[i] >> 8), static_cast<char>(list[i] & 0xFF)};
+}
 
 TEST(RuleImage, SwapConvertsEveryWordAndLeavesByteData) {
   RuleImageBuilder b;

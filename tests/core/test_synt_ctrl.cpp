@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core_alloc.h"
+#include "rule_image_builder.h"
 #include "synt.h"
 #include "syntstate.h"
+#include "tts.h"
 
 namespace {
 
@@ -436,3 +438,18 @@ TEST(SyntGenerate, EmptyRequestsWriteNothing) {
 }
 
 }  // namespace
+
+// The name list a bound context hands out (CMD_PARAM_NAMES) locates the
+// synthesizer's parameters at the frame words of the prefix form.
+TEST(SyntParamNames, TheCoreListLocatesEveryFrameParameter) {
+  RuleImageBuilder b;
+  const char *frame[] = {"F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1", "C1",
+                         "K2", "C2", "FN", "BN", "AK", "AC", "AH", "AN", "A0", "F0"};
+  for (int i = 0; i < 21; ++i) b.params[5 + i].name = frame[i];
+  TestCore core(b);
+  const auto *list = reinterpret_cast<const int16_t *>(tts_ctrl(core.ctx, CMD_PARAM_NAMES, 1));
+  Synth synth;
+  ASSERT_EQ(synt_ctrl(synth.s, SYNT_PARAM_NAMES, reinterpret_cast<intptr_t>(list)), SYNT_OK);
+  const synt_param *params = synth.s->tables->params;
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(params[i].position, 2 + i) << frame[i];
+}

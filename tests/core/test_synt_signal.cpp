@@ -3,6 +3,7 @@
 // spectrum of a synthesized vowel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -148,6 +149,130 @@ TEST(SyntUpdate, TableBDefaultsInHertzStayInsideTheTables) {
   v.update();  // every value is a default in hertz
   EXPECT_TRUE(same(v.coef().cascade[0], synt_resonator_coefs(v.s->tables, 127, 31, 14)));
   EXPECT_EQ(v.coef().voicing, 9234);  // A0 20 is a valid gain index either way
+}
+
+// Coefficients from the tables at 16000 (frequency index 44: resonance
+// 31324, radius -32007; index 91: 17305, -31057; bandwidth index 0: both
+// factors 32767; index 10: 30771 and 28897), worked out by hand.
+TEST(SyntUpdate, ResonatorCoefficientsFromTheTables) {
+  Voice v(16000);
+  struct Case {
+    int32_t f, b, q;
+    synt_resonator want;  // m, h, a
+  } cases[] = {
+      {44, 0, 14, {-1048773369, 1026393508, 69728176}},
+      {44, 0, 11, {-131096672, 128299188, 8716023}},  // the shifts round toward minus infinity
+      {91, 10, 13, {-448727065, 266246077, 453105822}},
+  };
+  for (const Case &c : cases) {
+    const synt_resonator r = synt_resonator_coefs(v.s->tables, c.f, c.b, c.q);
+    EXPECT_TRUE(same(r, c.want)) << c.f << " " << c.b << " " << c.q << ": " << r.m << " " << r.h << " " << r.a;
+  }
+}
+
+// Every resonator takes the frequency, bandwidth and precision of its place;
+// the frame carries a different value in every word so that a resonator fed
+// from the wrong one shows.
+TEST(SyntUpdate, EachResonatorTakesItsOwnParameters) {
+  struct Wiring {
+    int32_t f, b, q;  // f and b: frame values, or fixed bandwidth indices where noted
+  };
+  for (int16_t type : {SYNT_TYPE_FORMANT, SYNT_TYPE_REDUCED}) {
+    SCOPED_TRACE(type);
+    Voice v(22050, type);
+    const int16_t values[][2] = {{SYNT_F1, 40}, {SYNT_B1, 1},  {SYNT_F2, 60},  {SYNT_B2, 2},  {SYNT_F3, 85},
+                                 {SYNT_B3, 3},  {SYNT_F4, 98}, {SYNT_B4, 4},   {SYNT_FH, 105}, {SYNT_K1, 88},
+                                 {SYNT_C1, 5},  {SYNT_K2, 110}, {SYNT_C2, 6},  {SYNT_FN, 8},  {SYNT_BN, 7}};
+    for (const auto &w : values) v.word(w[0]) = w[1];
+    v.update();
+    auto check = [&](const synt_resonator &r, Wiring w, const char *what) {
+      EXPECT_TRUE(same(r, synt_resonator_coefs(v.s->tables, w.f, w.b, w.q))) << what;
+    };
+    if (type == SYNT_TYPE_FORMANT) {
+      const synt_coef0 &c = v.coef();
+      check(c.cascade[0], {40, 1, 14}, "F1");
+      check(c.cascade[1], {105, 10, 11}, "FH, bandwidth 10");
+      check(c.cascade[2], {105, 25, 12}, "FH, bandwidth 25");
+      check(c.cascade[3], {60, 2, 14}, "F2");
+      check(c.cascade[4], {105, 29, 12}, "FH, bandwidth 29");
+      check(c.cascade[5], {98, 4, 13}, "F4");
+      check(c.cascade[6], {85, 3, 13}, "F3");
+      check(c.nasal_res, {8, 7, 14}, "FN");
+      check(c.fric2, {110, 6, 12}, "K2");
+      check(c.fric1, {88, 5, 12}, "K1");
+    } else {
+      const synt_coef1 &c = *synt_coef1_of(v.s);
+      check(c.res_f1, {40, 1, 14}, "F1");
+      check(c.res_fh, {101, 10, 12}, "FH - 4, bandwidth 10");
+      check(c.res_f3, {85, 3, 12}, "F3");
+      check(c.res_f2, {60, 2, 13}, "F2");
+      check(c.nasal_res, {8, 7, 14}, "FN");
+      check(c.fric1, {88, 5, 12}, "K1");
+    }
+  }
+}
+
+// The generator against its steps worked through one by one: every branch
+// on, at both rates, bit for bit over several pitch periods.
+TEST(SyntGenerator, SamplesFollowTheSignalPathExactly) {
+  for (int32_t rate : {16000, 22050}) {
+    SCOPED_TRACE(rate);
+    Voice v(rate);
+    v.word(SYNT_A0) = 24;
+    v.word(SYNT_AH) = 14;
+    v.word(SYNT_AN) = 18;
+    v.word(SYNT_AC) = 22;
+    v.word(SYNT_AK) = 12;
+    v.word(SYNT_F0) = 90;
+    v.update();
+    const synt_coef0 c = v.coef();
+    const int32_t fric_factor = rate == 16000 ? 2 : 4, tilt_factor = rate == 16000 ? 3 : 4;
+
+    auto q = [](int64_t a, int64_t b) { return (a * b) >> 31; };
+    auto wrap = [](int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x)); };
+    struct Hist {
+      int32_t y2 = 0, y1 = 0;
+    };
+    auto resonate = [&](const synt_resonator &r, Hist &h, int32_t x, int32_t prec) {
+      const int32_t y = wrap((q(r.a, x) + q(r.m, h.y2) + 2 * q(r.h, h.y1)) * (int64_t{1} << (15 - prec)));
+      h.y2 = h.y1;
+      h.y1 = y;
+      return y;
+    };
+    const int32_t prec[7] = {14, 11, 12, 14, 12, 13, 13};
+    Hist cascade[7], nasal, fric2, fric1;
+    int32_t counter = 512, reg = 0xFFF8, tilt = 0;
+    std::vector<int16_t> want;
+    for (int32_t i = 0; i < 1000; ++i) {
+      int32_t pulse = 0;
+      if (++counter >= c.period) {
+        pulse = 32767;
+        counter = 0;
+      }
+      reg = (reg * 2) % 65536;
+      if (reg >= 0x8000) reg ^= 0x1D87;
+      const int32_t noise = static_cast<int16_t>(reg) >> 2;
+      int32_t x = wrap((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
+      for (int32_t k = 0; k < 7; ++k) x = resonate(c.cascade[k], cascade[k], x, prec[k]);
+      int32_t sum = x;
+      sum = wrap(int64_t{sum} + resonate(c.nasal_res, nasal, wrap(int64_t{pulse} * c.nasal * 2) >> 4, 14));
+      const int32_t ya = resonate(c.fric2, fric2, wrap(int64_t{noise} * c.frication * fric_factor) >> 4, 12);
+      sum = wrap(int64_t{sum} + ya);
+      const int32_t yb = resonate(c.fric1, fric1, ya, 12);
+      sum = wrap(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
+      tilt = wrap(tilt + q(wrap(int64_t{sum} * tilt_factor) - int64_t{tilt}, c.tilt));
+      const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
+      want.push_back(static_cast<int16_t>(w >> 12));
+    }
+    std::vector<int16_t> got;
+    for (int32_t n : {1, 299, 700}) {  // in pieces: the state carries across calls
+      const std::vector<int16_t> part = v.run(n);
+      got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, want);
+    const auto [low, high] = std::minmax_element(want.begin(), want.end());
+    EXPECT_TRUE(*low < -1000 && *high > 1000 && *high < 32767) << *low << " " << *high << ": a loud, unclipped signal";
+  }
 }
 
 TEST(SyntGenerator, NoiseRegisterSequence) {

@@ -37,7 +37,7 @@ TEST(LangcBind, CoreBindsTheFixtureFiles) {
     const char *frame_names[] = {"  ", "F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1",
                                  "C1", "K2", "C2", "FN", "BN", "AK", "AC", "AH", "AN", "A0", "F0"};
     for (int i = 0; i < 22; ++i)
-      EXPECT_EQ(std::memcmp(&ctx->name_list[1 + i], frame_names[i], 2), 0) << "name list entry " << 1 + i;
+      EXPECT_EQ(ctx->name_list[1 + i], frame_names[i][0] << 8 | frame_names[i][1]) << "name list entry " << 1 + i;
     // Entry k of each parameter array belongs to parameter 26 - k.
     EXPECT_EQ(ctx->param_type[26 - 25], 128);  // pitch
     EXPECT_EQ(ctx->param_base[26 - 4], 2);     // link to parameter 25
