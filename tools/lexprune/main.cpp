@@ -7,11 +7,14 @@
 // dictionary, only the words whose letter-to-sound transcription differs
 // from the dictionary's are kept, and the share of words the rules get
 // right is printed (and written to the report file).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lexprune.h"
@@ -80,7 +83,14 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "prl-lexprune: %s: %s\n", rules_path.c_str(), error.c_str());
       return 1;
     }
-    result = prl::lexprune::prune(dict, exclude, [&](const std::string &w) { return t.word(w); });
+    // Every word through the rules once, on all cores.
+    std::vector<std::string> words;
+    for (const auto &e : dict) words.push_back(e.word);
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::string> said = t.words(words, threads);
+    std::map<std::string, std::string> by_word;
+    for (size_t i = 0; i < words.size(); ++i) by_word[words[i]] = said[i];
+    result = prl::lexprune::prune(dict, exclude, [&](const std::string &w) { return by_word[w]; });
   }
 
   std::ofstream out(out_path, std::ios::binary | std::ios::trunc);

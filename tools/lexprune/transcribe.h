@@ -24,6 +24,9 @@ class Transcriber {
   // The transcription of one word (upper-case letters and apostrophes);
   // empty when the rules stop with an error.
   std::string word(const std::string &w);
+  // The transcriptions of many words, in order, shared out over `threads`
+  // contexts bound to the same image (the core keeps no global state).
+  std::vector<std::string> words(const std::vector<std::string> &ws, unsigned threads);
 
  private:
   std::vector<uint8_t> file_;
