@@ -37,20 +37,21 @@ std::pair<double, double> start_and_end(const std::vector<double> &p, size_t n) 
 
 const char kWords[] = "dHax kaet saet ahn dHax maet";
 
-TEST(EnUsProsody, StatementFallsAtItsEnd) {
+// A statement falls at its end, a question rises: the last voiced frames
+// against the first.
+TEST(EnUsProsody, StatementFallsQuestionRises) {
   Voice v;
   ASSERT_TRUE(v.ok());
-  auto [start, end] = start_and_end(pitch_track(v.speak_phrase(kWords, ".")), 5);
-  ASSERT_GT(start, 0);
-  EXPECT_LT(end, start * 0.85) << start << " Hz at the start, " << end << " Hz at the end";
-}
-
-TEST(EnUsProsody, QuestionRisesAtItsEnd) {
-  Voice v;
-  ASSERT_TRUE(v.ok());
-  auto [start, end] = start_and_end(pitch_track(v.speak_phrase(kWords, "?")), 5);
-  ASSERT_GT(start, 0);
-  EXPECT_GT(end, start * 1.15) << start << " Hz at the start, " << end << " Hz at the end";
+  struct Case {
+    const char *end;
+    double low, high;  // bounds of end / start
+  };
+  for (const Case &c : {Case{".", 0, 0.85}, Case{"!", 0, 0.85}, Case{"?", 1.15, 3}}) {
+    auto [start, end] = start_and_end(pitch_track(v.speak_phrase(kWords, c.end)), 5);
+    ASSERT_GT(start, 0) << c.end;
+    EXPECT_GT(end / start, c.low) << c.end << ": " << start << " Hz at the start, " << end << " at the end";
+    EXPECT_LT(end / start, c.high) << c.end << ": " << start << " Hz at the start, " << end << " at the end";
+  }
 }
 
 TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
