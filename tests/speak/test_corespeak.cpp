@@ -1,0 +1,107 @@
+// Text in, samples out, through the whole synthesis core with the fixture
+// language: scanner, words, rule sections, batches, smoothing, synthesizer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "corespeak.h"
+#include "wav/wav.h"
+
+namespace {
+
+constexpr int32_t kFrameRate = 100;  // the synthesizer's default frame rate
+
+int64_t energy(const std::vector<int16_t> &s) {
+  int64_t e = 0;
+  for (int16_t v : s) e += static_cast<int64_t>(v) * v;
+  return e;
+}
+
+}  // namespace
+
+TEST(CoreSpeak, TextBecomesSamplesOfTheUtterancesFrames) {
+  for (int32_t rate : {16000, 22050}) {
+    SCOPED_TRACE(rate);
+    CoreSpeaker speaker;
+    std::string error;
+    ASSERT_TRUE(speaker.OpenFile(PRL_FIXTURE_LANG_RUNS, rate, &error)) << error;
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(speaker.Speak("moon note. sea test.", &samples));
+    ASSERT_FALSE(speaker.UtteranceFrames().empty());
+    int64_t frames = 0;
+    for (int32_t f : speaker.UtteranceFrames()) frames += f;
+    EXPECT_EQ(static_cast<int64_t>(samples.size()), frames * (rate / kFrameRate));
+    EXPECT_GT(energy(samples) / static_cast<int64_t>(samples.size()), 10000);  // not silence
+  }
+}
+
+TEST(CoreSpeak, MarkersArriveAtTheFrameTheirElementBegins) {
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(PRL_FIXTURE_LANG_RUNS, 16000, &error)) << error;
+  std::vector<int16_t> samples;
+  speaker.Speak("moon ", &samples, 10);
+  speaker.Speak("sea.", &samples, 20);
+  const auto &markers = speaker.Markers();
+  ASSERT_FALSE(markers.empty());
+  std::vector<int32_t> seen;
+  int64_t last = -1;
+  for (const auto &m : markers) {
+    EXPECT_EQ(m.sample % (16000 / kFrameRate), 0) << m.marker;  // a frame boundary
+    EXPECT_GE(m.sample, last);
+    last = m.sample;
+    seen.push_back(m.marker);
+  }
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 11), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 21), seen.end());
+  EXPECT_LE(last, static_cast<int64_t>(samples.size()));
+}
+
+TEST(CoreSpeak, TranscriptionComesFromTheLexiconAndTheRules) {
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(PRL_FIXTURE_LANG_BLOCK, 16000, &error)) << error;
+  const std::string t = speaker.Transcribe("moon test.");
+  EXPECT_NE(t.find("mun"), std::string::npos) << t;
+  EXPECT_NE(t.find("test"), std::string::npos) << t;
+}
+
+TEST(CoreSpeak, AnUtteranceWrittenToAWavFileKeepsItsLength) {
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(PRL_FIXTURE_LANG_RUNS, 22050, &error)) << error;
+  std::vector<int16_t> samples;
+  speaker.Speak("note.", &samples);
+  ASSERT_FALSE(samples.empty());
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("prl_corespeak_" + std::to_string(::getpid()) + ".wav");
+  ASSERT_TRUE(WavWriteFile(path.string(), samples.data(), samples.size(), 22050, &error)) << error;
+  std::vector<int16_t> back;
+  DWORD rate = 0;
+  ASSERT_TRUE(WavReadFile(path.string(), &back, &rate, &error)) << error;
+  EXPECT_EQ(rate, 22050u);
+  EXPECT_EQ(back, samples);
+  EXPECT_EQ(std::filesystem::file_size(path), 44 + 2 * samples.size());
+  std::filesystem::remove(path);
+}
+
+TEST(CoreSpeak, BadLanguageFilesAreRefusedWithAReason) {
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> truncated(600, 0);
+  const Case cases[] = {{"empty", {}}, {"header only", std::vector<uint8_t>(512, 0)}, {"zeros", truncated}};
+  for (const Case &c : cases) {
+    CoreSpeaker speaker;
+    std::string error;
+    EXPECT_FALSE(speaker.Open(c.bytes, 16000, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    std::vector<int16_t> samples;
+    EXPECT_FALSE(speaker.Speak("x", &samples)) << c.what;
+  }
+}

@@ -1,0 +1,70 @@
+// Speaks text with a language file straight through the synthesis core: a
+// text context fed one character at a time, each finished utterance taken as
+// a batch, loaded into an output context and synthesized. No engine, no
+// registry: the tool for trying a language file, and the test bench of the
+// whole core.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct tts_context;
+struct synt_state;
+struct opb_batch;
+
+class CoreSpeaker {
+ public:
+  struct Marker {
+    int32_t marker;  // 24-bit marker number reported at output time
+    int64_t sample;  // samples produced before the frame in which it was reported
+  };
+
+  CoreSpeaker() = default;
+  CoreSpeaker(const CoreSpeaker &) = delete;
+  CoreSpeaker &operator=(const CoreSpeaker &) = delete;
+  ~CoreSpeaker();
+
+  // Takes a whole language file (512-byte header, then the image), checks
+  // the image, swaps and binds it, and sets up the synthesizer at
+  // `sample_rate`. False with a message when the file or a step is refused.
+  bool Open(std::vector<uint8_t> file, int32_t sample_rate, std::string *error);
+  bool OpenFile(const std::string &path, int32_t sample_rate, std::string *error);
+
+  // Speaks `text` (Windows-1252 bytes) and appends its samples. Before each
+  // text the core's marker is set to `marker` (when not negative), so the
+  // elements of the text carry marker + 1.
+  bool Speak(std::string_view text, std::vector<int16_t> *samples, int32_t marker = -1);
+
+  // The transcription of `text`: the phrase's phoneme symbols, no sound.
+  std::string Transcribe(std::string_view text);
+
+  // The markers reported while speaking, in order.
+  const std::vector<Marker> &Markers() const { return markers_; }
+  // The number of frames of each utterance spoken, in order.
+  const std::vector<int32_t> &UtteranceFrames() const { return frames_; }
+
+  tts_context *TextContext() const { return text_; }
+  tts_context *OutputContext() const { return output_; }
+  synt_state *Synthesizer() const { return synt_; }
+  int32_t SampleRate() const { return rate_; }
+
+ private:
+  void Feed(uint8_t c, std::vector<int16_t> *samples);
+  void Take(std::vector<int16_t> *samples);
+  void Render(std::vector<int16_t> *samples);
+  static void OnEvent(void *user, int32_t marker);
+  static void OnPhoneme(void *user, const char *text);
+
+  std::vector<uint8_t> file_;
+  tts_context *text_ = nullptr;
+  tts_context *output_ = nullptr;
+  synt_state *synt_ = nullptr;
+  opb_batch *spoken_ = nullptr;  // the batch the output context last spoke
+  int32_t rate_ = 0;
+  int64_t produced_ = 0;
+  std::vector<Marker> markers_;
+  std::vector<int32_t> frames_;
+  std::string *transcript_ = nullptr;
+};

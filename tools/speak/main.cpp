@@ -1,0 +1,119 @@
+// prl-speak: speaks a text with a language file straight through the
+// synthesis core and writes the samples to a WAV file.
+//
+//   prl-speak -l LANGUAGE.prl [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]
+//
+// The text comes from the arguments, from a file (-f) or from standard input;
+// it is UTF-8 and is spoken in the system code page (Windows-1252).
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "corespeak.h"
+#include "wav/wav.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: prl-speak -l LANGUAGE [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
+  return 2;
+}
+
+bool ReadAll(std::istream &in, std::string *out) {
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string language;
+#ifdef PRL_DEFAULT_LANGUAGE
+  language = PRL_DEFAULT_LANGUAGE;
+#endif
+  std::string output = "out.wav";
+  std::string file;
+  int32_t rate = 16000;
+  bool phonemes = false;
+  std::string text;
+  bool have_text = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string *into) {
+      if (i + 1 >= argc) return false;
+      *into = argv[++i];
+      return true;
+    };
+    if (arg == "-l" || arg == "--language") {
+      if (!value(&language)) return Usage();
+    } else if (arg == "-o" || arg == "--output") {
+      if (!value(&output)) return Usage();
+    } else if (arg == "-f" || arg == "--file") {
+      if (!value(&file)) return Usage();
+    } else if (arg == "-r" || arg == "--rate") {
+      std::string r;
+      if (!value(&r)) return Usage();
+      rate = std::atoi(r.c_str());
+      if (rate != 16000 && rate != 22050) {
+        std::fprintf(stderr, "prl-speak: the sample rate must be 16000 or 22050\n");
+        return 2;
+      }
+    } else if (arg == "--phonemes") {
+      phonemes = true;
+    } else if (arg == "-h" || arg == "--help") {
+      Usage();
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return Usage();
+    } else {
+      if (have_text) text += ' ';
+      text += arg;
+      have_text = true;
+    }
+  }
+  if (language.empty()) return Usage();
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in || !ReadAll(in, &text)) {
+      std::fprintf(stderr, "prl-speak: cannot read %s\n", file.c_str());
+      return 1;
+    }
+  } else if (!have_text) {
+    if (!ReadAll(std::cin, &text)) {
+      std::fprintf(stderr, "prl-speak: cannot read standard input\n");
+      return 1;
+    }
+  }
+  size_t replaced = 0;
+  const std::string ansi = Utf8ToCp1252(text, &replaced);
+  if (replaced) std::fprintf(stderr, "prl-speak: %zu characters outside Windows-1252 read as '?'\n", replaced);
+
+  CoreSpeaker speaker;
+  std::string error;
+  if (!speaker.OpenFile(language, rate, &error)) {
+    std::fprintf(stderr, "prl-speak: %s\n", error.c_str());
+    return 1;
+  }
+  if (phonemes) {
+    std::printf("%s\n", Cp1252ToUtf8(speaker.Transcribe(ansi)).c_str());
+    return 0;
+  }
+  std::vector<int16_t> samples;
+  speaker.Speak(ansi, &samples);
+  if (!WavWriteFile(output, samples.data(), samples.size(), static_cast<DWORD>(rate), &error)) {
+    std::fprintf(stderr, "prl-speak: cannot write %s: %s\n", output.c_str(), error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "prl-speak: %zu samples (%.2f s) written to %s\n", samples.size(),
+               static_cast<double>(samples.size()) / rate, output.c_str());
+  return 0;
+}
