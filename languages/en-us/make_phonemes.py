@@ -251,13 +251,15 @@ PAUSES = [
     ("@@", "pause", 20),
     (",,", "pause term final", 6),
     # Marks the token rules use while they turn digits into words (digit by
-    # digit, billions, millions, thousands, dollars) and that the ordinal
+    # digit, billions, millions, thousands, dollars, and, cents) and that the ordinal
     # endings st, nd, rd, th leave for the phrase rules; none is spoken.
     ("#p", "pause", 0),
     ("#b", "pause", 0),
     ("#m", "pause", 0),
     ("#t", "pause", 0),
     ("#D", "pause", 0),
+    ("#a", "pause", 0),
+    ("#C", "pause", 0),
     ("#o", "pause", 0),
 ]
 

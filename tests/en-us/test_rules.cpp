@@ -67,6 +67,8 @@ const Case kNumbers[] = {
     {"007", "z iy r ow z iy r ow s eh v ax n"},
     {"$5", "f ay v d aa l er z"},
     {"$1", "w ah n d aa l er"},
+    {"$1.01", "w ah n d aa l er ax n d w ah n s eh n t"},
+    {"$12.05", "t w eh l v d aa l er z ax n d f ay v s eh n t s"},
     {"50%", "f ih f t iy p er s eh n t"},
     {"10:30", "t eh n tH er d iy"},
     {"10:05", "t eh n ow f ay v"},

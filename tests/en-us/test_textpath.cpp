@@ -41,14 +41,15 @@ TEST(EnUsTextPath, FrequentWords) {
   Voice v;
   ASSERT_TRUE(v.ok());
   const Case cases[] = {
-      {"the people.", "dH ax p iy p ax l ."},   {"water", "w ao t er ,, @@ ."},
-      {"Through the world.", "tH r uw dH ax w er l d ."},
-      {"enough", "ih n ax f ,, @@ ."},          {"one two.", "w ah n t uw ."},
-      {"women could.", "w ih m ax n k uh d ."}, {"because again.", "b ih k ao z ax g eh n ."},
-      {"Friend, laugh.", "f r eh n d , l ae f ."},
-      {"business.", "b ih z n ax s ."},         {"knowledge.", "n aa l ax jh ."},
-      {"phone night.", "f ow n n ay t ."},      {"21st.", "t w eh n t iy f er s t ."},
-      {"$3.50.", "tH r iy p oy n t f ay v z iy r ow d aa l er z ."},
+      {"the people.", "dH ax p iy p ax l"},   {"water", "w ao t er"},
+      {"Through the world.", "tH r uw dH ax w er l d"},
+      {"enough", "ih n ax f"},          {"one two.", "w ah n t uw"},
+      {"women could.", "w ih m ax n k uh d"}, {"because again.", "b ih k ao z ax g eh n"},
+      {"Friend, laugh.", "f r eh n d , l ae f"},
+      {"business.", "b ih z n ax s"},         {"knowledge.", "n aa l ax jh"},
+      {"phone night.", "f ow n n ay t"},      {"21st.", "t w eh n t iy f er s t"},
+      {"$3.50.", "tH r iy d aa l er z ax n d f ih f t iy s eh n t s"},
+      {"$3.5 left.", "tH r iy p oy n t f ay v d aa l er z l eh f t"},
   };
   for (const auto &c : cases) EXPECT_EQ(transcribe(v, c.text), c.symbols) << c.text;
 }
