@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "corespeak.h"
 #include "voice.h"
 
 namespace {
@@ -52,6 +53,22 @@ TEST(EnUsProsody, StatementFallsQuestionRises) {
     EXPECT_GT(end / start, c.low) << c.end << ": " << start << " Hz at the start, " << end << " at the end";
     EXPECT_LT(end / start, c.high) << c.end << ": " << start << " Hz at the start, " << end << " at the end";
   }
+}
+
+// The same through the whole text path: text in, samples out.
+TEST(EnUsProsody, TextStatementFallsQuestionRises) {
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(PRL_ENUS_LANG, kRate, &error)) << error;
+  std::vector<int16_t> statement, question;
+  ASSERT_TRUE(speaker.Speak("The cat sat on the mat.", &statement));
+  ASSERT_TRUE(speaker.Speak("Did the cat sit on the mat?", &question));
+  auto [s0, s1] = start_and_end(pitch_track(statement), 5);
+  auto [q0, q1] = start_and_end(pitch_track(question), 5);
+  ASSERT_GT(s0, 0);
+  ASSERT_GT(q0, 0);
+  EXPECT_LT(s1, s0 * 0.85) << s0 << " -> " << s1;
+  EXPECT_GT(q1, q0 * 1.15) << q0 << " -> " << q1;
 }
 
 TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
