@@ -33,6 +33,8 @@ def main():
     w("")
     w("section 1")
     w("")
+    w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
+    w(f'rewrite h y -> / {SEP} _ {SEP}')
     w("# Thousands separators go.")
     w(f'rewrite , -> / {D} _ {D} {D} {D}')
     w("# Money: $ goes, dollars follow the number; two digits after the point")

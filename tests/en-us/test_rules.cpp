@@ -75,6 +75,7 @@ const Case kNumbers[] = {
     {"3-5", "tH r iy t uw f ay v"},
     {"-4", "m ay n ax s f ao r"},
     {"5,", "f ay v ,"},
+    {"hy", ""},  // a hyphen inside a word
 };
 
 TEST(EnUsRules, NumbersAndSymbols) {

@@ -27,6 +27,7 @@ std::string transcribe(Voice &v, const std::string &text) {
   tts_ctrl(v.text(), CMD_USER_DATA, reinterpret_cast<intptr_t>(&out));
   tts_ctrl(v.text(), CMD_PHONEME_CB, reinterpret_cast<intptr_t>(&collect));
   tts_ctrl(v.text(), CMD_OUTPUT_FLAGS, 5);
+  tts_ctrl(v.text(), CMD_CHARSET, 2);  // Latin-1 text
   for (char c : text) tpc_put_char(v.text(), static_cast<uint8_t>(c));
   tpc_put_char(v.text(), 23);
   return out;
@@ -50,8 +51,32 @@ TEST(EnUsTextPath, FrequentWords) {
       {"phone night.", "f ow n n ay t"},      {"21st.", "t w eh n t iy f er s t"},
       {"$3.50.", "tH r iy d aa l er z ax n d f ih f t iy s eh n t s"},
       {"$3.5 left.", "tH r iy p oy n t f ay v d aa l er z l eh f t"},
+      {"co-operate", "k ow aa p er ey t"},          {"cr\xe8me", "k r eh m"},
   };
   for (const auto &c : cases) EXPECT_EQ(transcribe(v, c.text), c.symbols) << c.text;
+}
+
+// Spelling: every character through its key in the core lexicon (letter
+// names, digits, punctuation, "@D" before a capital, controls, 8-bit letters).
+TEST(EnUsTextPath, SpellsCharacters) {
+  struct Spell {
+    int32_t mode;
+    const char *text;
+    const char *symbols;
+  };
+  const Spell cases[] = {
+      {1, "Ab1.", "ey b iy w ah n p iy r iy ax d"},
+      {2, "Ab", "k ae p ax t ax l ey b iy"},
+      {1, "&?", "ae n d k w eh s ch ax n m aa r k"},
+      {1, "\x09\xe9", "t ae b iy ax k y uw t"},
+      {1, "\x0b", "k aa n t r ow l k ey"},  // no name of its own: control K
+  };
+  for (const auto &c : cases) {
+    Voice v;
+    ASSERT_TRUE(v.ok());
+    tts_ctrl(v.text(), CMD_MODE, c.mode);
+    EXPECT_EQ(transcribe(v, c.text), c.symbols) << c.text;
+  }
 }
 
 }  // namespace
