@@ -23,5 +23,17 @@ struct CNodeBlock {
   // The first element of the block.
   void* Data() { return reinterpret_cast<unsigned char*>(this) + kDataOffset; }
 
+  // Pushes the block's `count` nodes onto a free list linked through their
+  // `next` fields, last to first, so that the block's first node is taken
+  // first.
+  template <class Node>
+  void PushNodes(uint32_t count, Node*& free) {
+    Node* nodes = static_cast<Node*>(Data());
+    for (uint32_t i = count; i-- > 0;) {
+      nodes[i].next = free;
+      free = &nodes[i];
+    }
+  }
+
   static constexpr size_t kDataOffset = (sizeof(CNodeBlock*) + 7) & ~size_t{7};
 };

@@ -52,12 +52,7 @@ StringMap::Node* StringMap::TakeFreeNode() {
   if (!m_free) {
     CNodeBlock* block = CNodeBlock::Append(&m_blocks, m_nodesPerBlock, sizeof(Node));
     if (!block) MapOutOfStorage();
-    // Pushed last to first, so the block's first node is taken first.
-    Node* nodes = static_cast<Node*>(block->Data());
-    for (uint32_t i = m_nodesPerBlock; i-- > 0;) {
-      nodes[i].next = m_free;
-      m_free = &nodes[i];
-    }
+    block->PushNodes(m_nodesPerBlock, m_free);
   }
   Node* node = m_free;
   m_free = node->next;
