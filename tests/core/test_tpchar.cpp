@@ -126,6 +126,19 @@ TEST(Scanner, TokenNeverEndsBeforeItsFirstByte) {
   EXPECT_EQ(rig.utterances, (Utterances{"_ a _ _ _ _ b _ _ - _ ."}));
 }
 
+// A token that begins with a joiner and does not fit the pool is spelled:
+// the joiner is spoken as it is and the scanner reads on, never spelling the
+// token again from the joiner for ever.
+TEST(Scanner, SpelledTokenThatBeginsWithAJoiner) {
+  for (int16_t pool : {int16_t{2}, int16_t{3}}) {
+    Rig rig(txt::language(), pool);
+    rig.feed("-x. 1-x.");
+    EXPECT_FALSE(rig.errors.empty()) << pool;
+    for (int32_t e : rig.errors) EXPECT_TRUE(tp_pool_empty(static_cast<uint16_t>(e))) << pool;
+    EXPECT_EQ(tps_free_count(rig.ctx), pool);
+  }
+}
+
 // In a spelled token, a joiner that cannot be spoken is reported and the
 // digit after it is still spelled.
 TEST(Scanner, SpelledTokenKeepsTheDigitAfterAFailedJoiner) {
