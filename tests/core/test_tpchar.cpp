@@ -302,7 +302,7 @@ TEST(Scanner, ArbitraryBytes) {
   const char *alphabet = "ab cd-\r\n.#12,=\x80\xE7\x01\x17\x05 moon";
   const size_t alphabet_size = std::strlen(alphabet) + 1;  // the zero byte too
   for (intptr_t mode : {8, 4, 1, 0x10, 0x88, 0x108, 0x0C}) {
-    for (int16_t pool : {int16_t{12}, int16_t{60}, int16_t{3000}}) {
+    for (int16_t pool : {int16_t{2}, int16_t{12}, int16_t{60}, int16_t{3000}}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << " pool " << pool);
       Rig rig(b, pool);
       tts_ctrl(rig.ctx, CMD_MODE, mode);
