@@ -331,7 +331,9 @@ uint16_t tpc_state_9(tts_context *ctx) {
 uint16_t tpc_state_10(tts_context *ctx) {
   const uint8_t ch = *ctx->text_read++;
   const uint16_t cls = class_of(ctx, ch);
-  if (cls & kJoiner) {
+  // A joiner that begins the token has no digit before it to join: it is
+  // spoken as it is (stepping back onto it would spell the token for ever).
+  if ((cls & kJoiner) && !first_of_token(ctx)) {
     ctx->scan_state = TPC_SPELL_JOINER;
     return 0;
   }

@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Speaks a text to a WAV file: installs what is missing, builds, then runs
-# prl-speak with the shipped voice.
+# prl-speak with the American English voice.
 #   scripts/speak.sh "Text to speak" [out.wav]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-text="${1:-Hello. This is Parlora 470 speaking.}"
+text="${1:-Hello. This is Parlora four seventy, speaking American English.}"
 out="${2:-$PWD/speech.wav}"
 cd "$root"
 scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target prl-speak >/dev/null
-voice="$root/build/default/tests/fixtures/lang/fixture-runs.prl"
-cmake --build --preset default --target prl_fixture_lang_runs >/dev/null
-exec "$root/build/default/tools/speak/prl-speak" -l "$voice" -o "$out" "$text"
+cmake --build --preset default --target prl-speak prl_lang_enus >/dev/null
+exec "$root/build/default/tools/speak/prl-speak" -l "$root/build/default/languages/en-us/en-us.prl" -o "$out" "$text"

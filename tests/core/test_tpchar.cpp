@@ -126,6 +126,19 @@ TEST(Scanner, TokenNeverEndsBeforeItsFirstByte) {
   EXPECT_EQ(rig.utterances, (Utterances{"_ a _ _ _ _ b _ _ - _ ."}));
 }
 
+// A token that begins with a joiner and does not fit the pool is spelled:
+// the joiner is spoken as it is and the scanner reads on, never spelling the
+// token again from the joiner for ever.
+TEST(Scanner, SpelledTokenThatBeginsWithAJoiner) {
+  for (int16_t pool : {int16_t{2}, int16_t{3}}) {
+    Rig rig(txt::language(), pool);
+    rig.feed("-x. 1-x.");
+    EXPECT_FALSE(rig.errors.empty()) << pool;
+    for (int32_t e : rig.errors) EXPECT_TRUE(tp_pool_empty(static_cast<uint16_t>(e))) << pool;
+    EXPECT_EQ(tps_free_count(rig.ctx), pool);
+  }
+}
+
 // In a spelled token, a joiner that cannot be spoken is reported and the
 // digit after it is still spelled.
 TEST(Scanner, SpelledTokenKeepsTheDigitAfterAFailedJoiner) {
@@ -289,7 +302,7 @@ TEST(Scanner, ArbitraryBytes) {
   const char *alphabet = "ab cd-\r\n.#12,=\x80\xE7\x01\x17\x05 moon";
   const size_t alphabet_size = std::strlen(alphabet) + 1;  // the zero byte too
   for (intptr_t mode : {8, 4, 1, 0x10, 0x88, 0x108, 0x0C}) {
-    for (int16_t pool : {int16_t{12}, int16_t{60}, int16_t{3000}}) {
+    for (int16_t pool : {int16_t{2}, int16_t{12}, int16_t{60}, int16_t{3000}}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << " pool " << pool);
       Rig rig(b, pool);
       tts_ctrl(rig.ctx, CMD_MODE, mode);

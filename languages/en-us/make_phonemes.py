@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Writes 10-phonemes.lang: the sounds of American English with their
+default durations and target points, from values in natural units.
+
+Frequencies are given in hertz and turned into indices of the synthesizer's
+frequency scale (24 steps per octave, index 3 = 200 Hz); the target value of
+a frequency parameter is 4 x (index - the parameter's base value), which the
+output stage's frequency store turns back into the index. Bandwidths are the
+total bandwidth in hertz; the index is the bandwidth step nearest to what
+must be added to the resonator's natural bandwidth. Gains are gain indices
+(1 dB steps, 0 = silent, 31 = full); their target value is 8 x the index.
+Pitch values are contour values of the pitch table (10 steps per semitone,
+120 = 110 Hz).
+
+Run it from this folder after changing a value: python3 make_phonemes.py
+"""
+
+import math
+import os
+
+# Base values of the frequency parameters (the parameter table in
+# 00-voice.lang must agree).
+BASE = {"F1": 0, "F2": 40, "F3": 64, "F4": 84, "FH": 92, "K1": 40, "K2": 64, "FN": 0}
+FREQ = set(BASE)
+BAND = {"B1", "B2", "B3", "B4", "C1", "C2", "BN"}
+GAIN = {"AK", "AC", "AH", "AN", "A0"}
+STEPS = [0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480,
+         512, 593, 674, 755, 836, 917, 998, 1080, 1300, 1570, 1890, 2280, 2750, 3320,
+         4000, 4825]
+ORDER = ["LK", "F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1", "C1", "K2",
+         "C2", "FN", "BN", "AK", "AC", "AH", "AN", "A0", "F0"]
+
+
+def freq_index(hz):
+    return max(0, min(127, round(3 + 24 * math.log2(hz / 200.0))))
+
+
+def freq_value(name, hz):
+    v = 4 * (freq_index(hz) - BASE[name])
+    if not 0 <= v <= 255:
+        raise ValueError(f"{name} {hz} Hz is outside the range of its base")
+    return v
+
+
+def band_value(bw, at_hz):
+    natural = math.sqrt((at_hz * 0.05) ** 2 + 2500)
+    add = bw - natural
+    best = min(range(32), key=lambda i: abs(STEPS[i] - add))
+    return 8 * best
+
+
+# Parameter whose frequency a bandwidth belongs to (for its natural width).
+BAND_OF = {"B1": "F1", "B2": "F2", "B3": "F3", "B4": "F4", "C1": "K1", "C2": "K2", "BN": "FN"}
+
+
+def points(name, spec, freqs):
+    """spec: a number (one point at time 0) or a list of (time, value)."""
+    if not isinstance(spec, list):
+        spec = [(0, spec)]
+    out = []
+    for t, v in spec:
+        if name in FREQ:
+            val = freq_value(name, v)
+        elif name in BAND:
+            val = band_value(v, freqs.get(BAND_OF[name], 1000))
+        elif name in GAIN:
+            val = 8 * v
+        else:
+            val = v
+        out.append(f"{t}:{val}")
+    return " ".join(out)
+
+
+def first_hz(spec):
+    return spec[0][1] if isinstance(spec, list) else spec
+
+
+# Shared values: every sound sets every gain, so that no gain leaks from one
+# sound into the next; formants not given stay where the track has them.
+QUIET = {"AK": 0, "AC": 0, "AH": 0, "AN": 0, "A0": 0}
+VOWEL_BW = {"B1": 70, "B2": 100, "B3": 160, "F4": 3500, "B4": 280}
+
+
+def vowel(f1, f2, f3, dur, extra=None, a0=26):
+    p = dict(QUIET)
+    p.update(VOWEL_BW)
+    p.update({"F1": f1, "F2": f2, "F3": f3, "A0": a0, "FN": 270, "BN": 100})
+    if extra:
+        p.update(extra)
+    return dur, p
+
+
+def diph(a, b, dur, turn, a0=26):
+    """A diphthong: from formants a to b, moving from frame 2 to `turn`."""
+    f = {k: [(2, a[i]), (turn, b[i])] for i, k in enumerate(("F1", "F2", "F3"))}
+    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=a0)
+
+
+# Values every phoneme carries unless it gives its own: no pitch offset on
+# the link, the fixed higher pole, the fourth formant, a pitch target (the
+# phrase rules replace it).
+COMMON = {"LK": 100, "FH": 4000, "F4": 3500, "B4": 280, "F0": 122}
+
+SOUNDS = {}
+FEATS = {}
+
+
+def sound(sym, feats, spec):
+    SOUNDS[sym] = spec
+    FEATS[sym] = feats
+
+
+V = "sound vowel voiced full"
+# Monophthongs: men's averages of the classic vowel formant measurements.
+sound("iy", V + " front", vowel(290, 2290, 3010, 13))
+sound("ih", "sound vowel voiced front", vowel(390, 1990, 2550, 9))
+sound("eh", V + " front", vowel(530, 1840, 2480, 10))
+sound("ae", V + " front", vowel(660, 1720, 2410, 15))
+sound("aa", V + " back", vowel(730, 1090, 2440, 14))
+sound("ao", V + " back", vowel(570, 840, 2410, 14))
+sound("uh", "sound vowel voiced back", vowel(440, 1020, 2240, 9))
+sound("uw", V + " back", vowel(320, 870, 2240, 13))
+sound("ah", "sound vowel voiced back", vowel(640, 1190, 2390, 10))
+sound("ax", "sound vowel voiced reduced", vowel(500, 1400, 2450, 5, a0=25))
+sound("er", "sound vowel voiced rhotic", vowel(490, 1350, 1690, 13))
+# Diphthongs.
+sound("ey", V + " front diph", diph((480, 2050, 2600), (380, 2250, 2700), 15, 11))
+sound("ow", V + " back diph", diph((540, 950, 2400), (420, 840, 2350), 14, 10))
+sound("ay", V + " diph", diph((730, 1150, 2450), (420, 1950, 2550), 17, 13))
+sound("aw", V + " back diph", diph((730, 1150, 2450), (460, 1000, 2350), 17, 13))
+sound("oy", V + " back diph", diph((560, 850, 2400), (420, 1900, 2500), 18, 14))
+
+
+def stop(f2, f3, burst_hz, burst_bw, voiced, dur, burst_gain, k1=1200, ak=0):
+    """Closure, a one-frame burst at dur - 4 (voiced: dur - 2) and, for a
+    voiceless stop, aspiration to the end. The formant loci are reached at
+    the closure's start (time -2, in the sound before)."""
+    b = dur - 2 if voiced else dur - 4
+    p = {
+        "F1": [(-2, 220)], "F2": [(-2, f2)], "F3": [(-2, f3)],
+        "B1": 120, "B2": 140, "B3": 200,
+        "K1": k1, "C1": 600, "K2": burst_hz, "C2": burst_bw,
+        "AK": ak,
+        "AC": [(0, 0), (b, burst_gain), (b + 1, 0)],
+        "AN": 0,
+    }
+    if voiced:
+        # A weak voice bar during the closure, voicing again after the burst.
+        p["A0"] = [(0, 12), (b, 12), (b + 1, 24)]
+        p["AH"] = 0
+    else:
+        p["A0"] = 0
+        p["AH"] = [(0, 0), (b + 1, 30), (dur, 28)]
+    return dur, p
+
+
+C = "sound cons"
+sound("p", C + " stop", stop(900, 2200, 1500, 1500, False, 11, 29, ak=31))
+sound("b", C + " voiced stop", stop(900, 2200, 1500, 1500, True, 8, 31, ak=31))
+sound("t", C + " stop", stop(1750, 2700, 4000, 900, False, 11, 31))
+sound("d", C + " voiced stop", stop(1750, 2700, 4000, 900, True, 8, 31))
+sound("k", C + " stop", stop(1900, 2300, 2300, 500, False, 12, 30))
+sound("g", C + " voiced stop", stop(1900, 2300, 2300, 500, True, 8, 31))
+
+
+def fric(f2, f3, k2, c2, k1, gain, voiced, dur, ak=0):
+    p = {
+        "F1": [(-2, 300)], "F2": [(-2, f2)], "F3": [(-2, f3)],
+        "B1": 150, "B2": 180, "B3": 240,
+        "K1": k1, "C1": 500, "K2": k2, "C2": c2,
+        "AK": ak, "AC": [(0, 0), (1, gain), (dur - 1, gain)],
+        "AH": 0, "AN": 0,
+        "A0": [(0, 20), (dur - 1, 20)] if voiced else 0,
+    }
+    return dur, p
+
+
+sound("f", C + " fric", fric(1000, 2300, 6500, 2000, 900, 22, False, 11, ak=10))
+sound("v", C + " voiced fric", fric(1000, 2300, 6500, 2000, 900, 18, True, 7, ak=10))
+sound("tH", C + " fric", fric(1400, 2600, 6000, 1800, 1000, 20, False, 11, ak=10))
+sound("dH", C + " voiced fric", fric(1400, 2600, 6000, 1800, 1000, 14, True, 5, ak=10))
+sound("s", C + " fric sibilant", fric(1700, 2700, 5500, 500, 2800, 29, False, 12))
+sound("z", C + " voiced fric sibilant", fric(1700, 2700, 5500, 500, 2800, 24, True, 9))
+sound("sH", C + " fric sibilant", fric(1900, 2500, 2800, 400, 1400, 29, False, 12))
+sound("zH", C + " voiced fric sibilant", fric(1900, 2500, 2800, 400, 1400, 24, True, 9))
+# h: aspiration through the vocal tract of a neutral vowel.
+sound("h", C + " fric", (7, {
+    "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
+    "AK": 0, "AC": 0, "AH": [(0, 0), (1, 30), (6, 30)], "AN": 0, "A0": 0}))
+
+
+def affricate(voiced, dur):
+    b = 5
+    p = {
+        "F1": [(-2, 250)], "F2": [(-2, 1900)], "F3": [(-2, 2500)],
+        "B1": 150, "B2": 180, "B3": 240,
+        "K1": 1400, "C1": 500, "K2": 2800, "C2": 400,
+        "AK": 0, "AC": [(0, 0), (b, 0), (b + 1, 28), (dur - 1, 26)],
+        "AH": 0, "AN": 0,
+        "A0": [(0, 15), (dur - 1, 18)] if voiced else 0,
+    }
+    return dur, p
+
+
+sound("ch", C + " affric", affricate(False, 13))
+sound("jh", C + " voiced affric", affricate(True, 10))
+
+
+def nasal(f2, f3, dur):
+    return dur, {
+        "F1": [(-1, 260)], "F2": [(-1, f2)], "F3": [(-1, f3)],
+        "B1": 140, "B2": 250, "B3": 300, "FN": 270, "BN": 100,
+        "AK": 0, "AC": 0, "AH": 0, "AN": [(0, 25)], "A0": [(0, 16)]}
+
+
+N = "sound cons voiced nasal sonorant"
+sound("m", N + "", nasal(1000, 2200, 8))
+sound("n", N + "", nasal(1700, 2600, 7))
+sound("nG", N + "", nasal(2000, 2400, 9))
+
+
+def approx(f1, f2, f3, dur, a0=24):
+    return dur, {
+        "F1": [(-1, f1)], "F2": [(-1, f2)], "F3": [(-1, f3)],
+        "B1": 90, "B2": 130, "B3": 200,
+        "AK": 0, "AC": 0, "AH": 0, "AN": 0, "A0": [(0, a0)]}
+
+
+L = "sound cons voiced sonorant"
+sound("l", L + " liquid", approx(360, 1000, 2600, 7))
+sound("r", L + " liquid rhotic", approx(420, 1100, 1550, 7))
+sound("w", L + " glide", approx(300, 650, 2200, 6))
+sound("y", L + " glide", approx(270, 2200, 3000, 6))
+
+# Pauses: silence of the given length. The word separator has no length.
+PAUSES = [
+    # The word separator: silent; its length and neutral formants serve the
+    # start of an utterance (the phrase rules make every later separator
+    # last no time).
+    (" ", "pause sep", 5),
+    # Put at the start of every phrase by the phrase rules: the formants
+    # settle on a neutral vowel while it is silent.
+    ("@_", "pause", 5),
+    (".", "pause term final", 40),
+    ("!", "pause term final", 40),
+    ("?", "pause term question", 40),
+    (";", "pause term", 30),
+    (":", "pause term", 25),
+    (",", "pause comma", 18),
+    ("@.", "pause", 12),
+    ("@@", "pause", 20),
+    (",,", "pause term final", 6),
+    # Marks the token rules use while they turn digits into words (digit by
+    # digit, billions, millions, thousands, dollars, and, cents) and that the ordinal
+    # endings st, nd, rd, th leave for the phrase rules; none is spoken.
+    ("#p", "pause", 0),
+    ("#b", "pause", 0),
+    ("#m", "pause", 0),
+    ("#t", "pause", 0),
+    ("#D", "pause", 0),
+    ("#a", "pause", 0),
+    ("#C", "pause", 0),
+    ("#o", "pause", 0),
+]
+
+FEATURES = ["sound", "vowel", "cons", "voiced", "full", "reduced", "stress", "front",
+            "back", "diph", "rhotic", "stop", "fric", "affric", "nasal", "sonorant",
+            "liquid", "glide", "sibilant", "pause", "sep", "term", "final", "question",
+            "comma", "letter", "vletter", "digit"]
+# Bits 1, 2 and 16 are left to the pair marking of the rule byte code.
+BITS = [b for b in range(32) if b not in (1, 2, 16)]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = []
+    w = out.append
+    w("# Generated by make_phonemes.py from values in hertz, gain steps and frames;")
+    w("# change the script and run it again rather than editing this file.")
+    w("")
+    assert len(FEATURES) <= len(BITS)
+    for name, bit in zip(FEATURES, BITS):
+        w(f"feature {name} {bit}")
+    w("")
+    w("# Sounds. Every sound has a link target of 100 (no pitch offset) and a")
+    w("# pitch target, which the phrase rules replace.")
+    for sym, (dur, p) in SOUNDS.items():
+        w(f"phoneme {sym} {FEATS[sym]}")
+        w(f"  dur {dur}")
+        freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
+        full = dict(p)
+        for k, v in COMMON.items():
+            full.setdefault(k, v)
+        freqs.setdefault("F4", first_hz(full["F4"]))
+        freqs.setdefault("FH", first_hz(full["FH"]))
+        for name in ORDER:
+            if name in full:
+                w(f"  {name} {points(name, full[name], freqs)}")
+        w("end")
+    w("")
+    w("# Pauses and the symbols of the marker strings.")
+    for sym, feats, dur in PAUSES:
+        q = f'"{sym}"' if sym == " " or sym.startswith("#") else sym
+        w(f"phoneme {q} {feats}")
+        if dur:
+            w(f"  dur {dur}")
+            p = dict(COMMON)
+            p.update(QUIET)
+            p.update({"F1": 500, "F2": 1500, "F3": 2500, "B1": 100, "B2": 120, "B3": 180,
+                      "F0": 100})
+            if sym == " ":
+                del p["F0"]
+            freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
+            for name in ORDER:
+                if name in p:
+                    w(f"  {name} {points(name, p[name], freqs)}")
+        else:
+            w("  dur 0")
+        w("end")
+    with open(os.path.join(here, "10-phonemes.lang"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()

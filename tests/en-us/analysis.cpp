@@ -1,0 +1,135 @@
+#include "analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace analysis {
+
+namespace {
+
+std::vector<double> windowed(const Samples &s, size_t from, size_t to, bool emphasis) {
+  to = std::min(to, s.size());
+  std::vector<double> x;
+  if (to <= from + 1) return x;
+  size_t n = to - from;
+  x.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    double v = s[from + i];
+    if (emphasis) v -= 0.97 * (i + from > 0 ? s[from + i - 1] : 0);
+    double w = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * i / (n - 1));
+    x[i] = v * w;
+  }
+  return x;
+}
+
+// Prediction coefficients a[0..p] (a[0] = 1) by the autocorrelation method.
+std::vector<double> lpc(const std::vector<double> &x, int p) {
+  std::vector<double> r(p + 1, 0.0);
+  for (int k = 0; k <= p; ++k)
+    for (size_t i = k; i < x.size(); ++i) r[k] += x[i] * x[i - k];
+  std::vector<double> a(p + 1, 0.0), prev;
+  a[0] = 1;
+  double e = r[0];
+  if (e <= 0) return a;
+  for (int i = 1; i <= p; ++i) {
+    double acc = r[i];
+    for (int j = 1; j < i; ++j) acc += a[j] * r[i - j];
+    double k = -acc / e;
+    prev = a;
+    for (int j = 1; j < i; ++j) a[j] = prev[j] + k * prev[i - j];
+    a[i] = k;
+    e *= (1 - k * k);
+    if (e <= 0) break;
+  }
+  return a;
+}
+
+// Roots of z^p + a1 z^(p-1) + ... + ap by simultaneous (Durand-Kerner) iteration.
+std::vector<std::complex<double>> roots(const std::vector<double> &a) {
+  int p = static_cast<int>(a.size()) - 1;
+  std::vector<std::complex<double>> z(p);
+  for (int i = 0; i < p; ++i) z[i] = std::polar(0.9, 2 * std::numbers::pi * (i + 0.25) / p);
+  auto eval = [&](std::complex<double> x) {
+    std::complex<double> v = 1;
+    for (int i = 1; i <= p; ++i) v = v * x + a[i];
+    return v;
+  };
+  for (int iter = 0; iter < 500; ++iter) {
+    double moved = 0;
+    for (int i = 0; i < p; ++i) {
+      std::complex<double> d = 1;
+      for (int j = 0; j < p; ++j)
+        if (j != i) d *= z[i] - z[j];
+      if (std::abs(d) < 1e-300) d = 1e-12;
+      std::complex<double> step = eval(z[i]) / d;
+      z[i] -= step;
+      moved = std::max(moved, std::abs(step));
+    }
+    if (moved < 1e-12) break;
+  }
+  return z;
+}
+
+}  // namespace
+
+double rms(const Samples &s, size_t from, size_t to) {
+  to = std::min(to, s.size());
+  if (to <= from) return 0;
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+  return std::sqrt(sum / double(to - from));
+}
+
+std::vector<double> formants(const Samples &s, size_t from, size_t to, int32_t rate) {
+  std::vector<double> out;
+  auto x = windowed(s, from, to, true);
+  if (x.empty()) return out;
+  for (auto &z : roots(lpc(x, 18))) {
+    if (z.imag() <= 0) continue;
+    double f = std::arg(z) * rate / (2 * std::numbers::pi);
+    double bw = -std::log(std::abs(z)) * rate / std::numbers::pi;
+    if (f > 150 && bw < 600) out.push_back(f);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+double band_share(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi) {
+  auto x = windowed(s, from, to, false);
+  if (x.empty()) return 0;
+  size_t n = x.size();
+  double in = 0, all = 0;
+  // A plain DFT over bins up to the Nyquist frequency.
+  for (size_t k = 1; k < n / 2; ++k) {
+    double f = double(k) * rate / n;
+    std::complex<double> acc = 0;
+    for (size_t i = 0; i < n; ++i) acc += x[i] * std::polar(1.0, -2 * std::numbers::pi * k * i / n);
+    double p = std::norm(acc);
+    all += p;
+    if (f >= lo && f < hi) in += p;
+  }
+  return all > 0 ? in / all : 0;
+}
+
+double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
+  to = std::min(to, s.size());
+  if (to <= from) return 0;
+  size_t n = to - from;
+  double r0 = 0;
+  for (size_t i = from; i < to; ++i) r0 += double(s[i]) * s[i];
+  if (r0 <= 0) return 0;
+  int lo = rate / 250, hi = rate / 60;
+  double best = 0;
+  int lag = 0;
+  for (int l = lo; l <= hi && size_t(l) < n; ++l) {
+    double r = 0;
+    for (size_t i = from; i + l < to; ++i) r += double(s[i]) * s[i + l];
+    r /= r0 * double(n - l) / double(n);
+    if (r > best) best = r, lag = l;
+  }
+  return best > 0.6 ? double(rate) / lag : 0;
+}
+
+}  // namespace analysis

@@ -1,0 +1,28 @@
+// Measurements on synthesized samples: level, formant frequencies by linear
+// prediction, energy in a frequency band, and the pitch by autocorrelation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace analysis {
+
+using Samples = std::vector<int16_t>;
+
+// Root mean square of samples [from, to).
+double rms(const Samples &s, size_t from, size_t to);
+
+// Formant frequencies in hertz of the stretch [from, to), lowest first:
+// the resonances of a linear-prediction model (order 18, pre-emphasis,
+// Hamming window) narrower than 600 Hz and above 150 Hz.
+std::vector<double> formants(const Samples &s, size_t from, size_t to, int32_t rate);
+
+// Share of the stretch's energy that lies between lo and hi hertz.
+double band_share(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi);
+
+// Fundamental frequency in hertz of the stretch by autocorrelation between
+// 60 and 250 Hz; 0 when no period stands out (unvoiced or silent).
+double pitch(const Samples &s, size_t from, size_t to, int32_t rate);
+
+}  // namespace analysis

@@ -1,0 +1,94 @@
+// Prosody of a phrase: the phrase rules' pitch contour and pauses, measured
+// on the samples of phrases given as phonetic words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "corespeak.h"
+#include "voice.h"
+
+namespace {
+
+constexpr int32_t kRate = Voice::kRate;
+constexpr size_t kFrame = Voice::kFrame;
+
+// The pitch of each frame (over a window of three frames), 0 where
+// unvoiced or quiet.
+std::vector<double> pitch_track(const std::vector<int16_t> &s) {
+  std::vector<double> p;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) {
+    bool loud = analysis::rms(s, f * kFrame, (f + 1) * kFrame) > 300;
+    p.push_back(loud ? analysis::pitch(s, f > 0 ? (f - 1) * kFrame : 0, (f + 2) * kFrame, kRate) : 0);
+  }
+  return p;
+}
+
+// Mean pitch of the first and of the last `n` voiced frames.
+std::pair<double, double> start_and_end(const std::vector<double> &p, size_t n) {
+  std::vector<double> voiced;
+  for (double x : p)
+    if (x > 0) voiced.push_back(x);
+  if (voiced.size() < 2 * n) return {0, 0};
+  double a = 0, b = 0;
+  for (size_t i = 0; i < n; ++i) a += voiced[i], b += voiced[voiced.size() - 1 - i];
+  return {a / n, b / n};
+}
+
+const char kWords[] = "dHax kaet saet ahn dHax maet";
+
+// A statement falls at its end, a question rises: the last voiced frames
+// against the first.
+TEST(EnUsProsody, StatementFallsQuestionRises) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  struct Case {
+    const char *end;
+    double low, high;  // bounds of end / start
+  };
+  for (const Case &c : {Case{".", 0, 0.85}, Case{"!", 0, 0.85}, Case{"?", 1.15, 3}}) {
+    auto [start, end] = start_and_end(pitch_track(v.speak_phrase(kWords, c.end)), 5);
+    ASSERT_GT(start, 0) << c.end;
+    EXPECT_GT(end / start, c.low) << c.end << ": " << start << " Hz at the start, " << end << " at the end";
+    EXPECT_LT(end / start, c.high) << c.end << ": " << start << " Hz at the start, " << end << " at the end";
+  }
+}
+
+// The same through the whole text path: text in, samples out.
+TEST(EnUsProsody, TextStatementFallsQuestionRises) {
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(PRL_ENUS_LANG, kRate, &error)) << error;
+  std::vector<int16_t> statement, question;
+  ASSERT_TRUE(speaker.Speak("The cat sat on the mat.", &statement));
+  ASSERT_TRUE(speaker.Speak("Did the cat sit on the mat?", &question));
+  auto [s0, s1] = start_and_end(pitch_track(statement), 5);
+  auto [q0, q1] = start_and_end(pitch_track(question), 5);
+  ASSERT_GT(s0, 0);
+  ASSERT_GT(q0, 0);
+  EXPECT_LT(s1, s0 * 0.85) << s0 << " -> " << s1;
+  EXPECT_GT(q1, q0 * 1.15) << q0 << " -> " << q1;
+}
+
+TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto s = v.speak_phrase("wahn , tuw", ".");
+  // Silent frames: inside the phrase (the comma) and after its last sound.
+  std::vector<bool> silent;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) silent.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame) < 30);
+  size_t first = 0, last = silent.size();
+  while (first < silent.size() && silent[first]) ++first;
+  while (last > first && silent[last - 1]) --last;
+  size_t inside = 0, longest = 0;
+  for (size_t f = first; f < last; ++f) {
+    inside = silent[f] ? inside + 1 : 0;
+    longest = std::max(longest, inside);
+  }
+  size_t after = silent.size() - last;
+  EXPECT_GE(longest, 10u);  // a real pause at the comma
+  EXPECT_LT(longest, after);
+}
+
+}  // namespace
