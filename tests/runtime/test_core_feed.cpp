@@ -221,7 +221,13 @@ TEST_F(CoreTest, PurgeFromAnotherThreadWhilePumping) {
   pumper.join();
   const std::vector<std::string> kinds = sink.Kinds();
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), std::string("done")), 1);
-  EXPECT_EQ(kinds.back(), "done");
+  // This pump delivers a block's events itself, after Generate returned, so
+  // the events of the block it held when the purge came may still follow the
+  // done notification (a real destination flushes them); nothing else may.
+  const auto done = std::find(kinds.begin(), kinds.end(), std::string("done"));
+  for (auto k = done == kinds.end() ? done : done + 1; k != kinds.end(); ++k) {
+    EXPECT_TRUE(*k == "word" || *k == "bookmark") << *k;
+  }
   EXPECT_EQ(core->GetTextQueue().GetCount(), 0);
   EXPECT_EQ(core->GetCurrentTextItem(), nullptr);
   EXPECT_EQ(sink.refs, 0u);
