@@ -77,7 +77,7 @@ int16_t opb_save(tts_context *text, opb_batch **out) {
     core_free(batch);
     return -1;
   }
-  op_list_clear(batch->list);
+  tpe_list_clear(batch->list);
   size_t next = 0;
   for (phoneme_element *e = pending.head.next; e != &pending.tail; e = e->next) {
     phoneme_element *copy = &records[next++];
@@ -114,8 +114,8 @@ int16_t opb_load(tts_context *output, opb_batch *batch) {
   phoneme_element *last = batch->list.tail.prev;
   if (first == &batch->list.tail) return -1;
   // The output list held the previous batch's elements, which that batch owns.
-  op_list_clear(output->output);
-  op_list_clear(output->pending);
+  tpe_list_clear(output->output);
+  tpe_list_clear(output->pending);
   elem_list &pending = output->pending;
   pending.head.next = first;
   first->prev = &pending.head;

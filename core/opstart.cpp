@@ -39,13 +39,6 @@ bool def_first_word(const uint8_t *at, const uint8_t *end, uint16_t *word) {
 
 }  // namespace
 
-void op_list_clear(elem_list &list) {
-  list.head.next = &list.tail;
-  list.head.prev = &list.head;
-  list.tail.next = &list.tail;
-  list.tail.prev = &list.head;
-}
-
 uint16_t op_symbol_key(const tts_context *ctx, const phoneme_element *e) {
   return rd16(ctx->phoneme_table + e->code + 2);
 }
@@ -71,7 +64,7 @@ void op_drop_output(tts_context *ctx) {
   if (ctx->pool)
     tpe_release(ctx, ctx->output.head.next, &ctx->output.tail);
   else
-    op_list_clear(ctx->output);
+    tpe_list_clear(ctx->output);
 }
 
 int32_t op_link_target(const tts_context *ctx, int32_t base) {
@@ -320,7 +313,7 @@ int16_t op_start(tts_context *ctx) {
   first->prev = &out.head;
   out.tail.prev = last;
   last->next = &out.tail;
-  op_list_clear(pending);
+  tpe_list_clear(pending);
 
   int32_t sum = 0;
   for (phoneme_element *e = first; e != &out.tail; e = e->next) {

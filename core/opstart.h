@@ -40,9 +40,6 @@ void op_load_params(tts_context *ctx);
 // batch in place and only lets go of it, since the batch's owner frees it.
 void op_drop_output(tts_context *ctx);
 
-// Makes a list empty without visiting its elements.
-void op_list_clear(elem_list &list);
-
 // Symbol key (word 1 of the phoneme record) of an element.
 uint16_t op_symbol_key(const tts_context *ctx, const phoneme_element *e);
 

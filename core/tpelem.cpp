@@ -19,12 +19,6 @@ void link_after(phoneme_element *pos, phoneme_element *e) {
 
 void append(elem_list &list, phoneme_element *e) { link_after(list.tail.prev, e); }
 
-void list_clear(elem_list &list) {
-  list.head.next = &list.tail;
-  list.head.prev = &list.head;
-  list.tail.next = &list.tail;
-  list.tail.prev = &list.head;
-}
 
 // Moves [first, last] (inclusive, linked) to the end of `to`.
 void splice_to_end(elem_list &to, phoneme_element *first, phoneme_element *last) {
@@ -41,11 +35,18 @@ void splice_to_end(elem_list &to, phoneme_element *first, phoneme_element *last)
 
 }  // namespace
 
+void tpe_list_clear(elem_list &list) {
+  list.head.next = &list.tail;
+  list.head.prev = &list.head;
+  list.tail.next = &list.tail;
+  list.tail.prev = &list.head;
+}
+
 void tts_init_lists(tts_context *ctx) {
-  list_clear(ctx->free_list);
-  list_clear(ctx->pending);
-  list_clear(ctx->saved);
-  list_clear(ctx->output);
+  tpe_list_clear(ctx->free_list);
+  tpe_list_clear(ctx->pending);
+  tpe_list_clear(ctx->saved);
+  tpe_list_clear(ctx->output);
   ctx->saved_boundary = nullptr;
   phoneme_element *prev = &ctx->free_list.head;
   for (int32_t i = 0; i < ctx->pool_size; ++i) {

@@ -47,6 +47,9 @@ struct elem_list {
   phoneme_element tail;
 };
 
+// Makes a list empty without visiting its elements.
+void tpe_list_clear(elem_list &list);
+
 // Element list operations (see tpelem.cpp).
 phoneme_element *tpe_alloc(tts_context *ctx);
 void tpe_release(tts_context *ctx, phoneme_element *first, phoneme_element *stop);
