@@ -59,6 +59,10 @@ TEST(LangcEncoding, RewriteShorthandForms) {
   EXPECT_EQ(section0("rewrite [-f] -> A X\n"),
             (std::vector<uint16_t>{0, CW_RULE, 22, CW_SCAN_FEAT, 0, 0, 0, 4, CW_REPLACE, 0x0118, 0, 36, CW_CHANGED,
                                    CW_END}));
+  // A feature set after the arrow marks the focus instead of replacing it.
+  EXPECT_EQ(section0("rewrite B -> [+f -bit0] / A _ D\n"),
+            (std::vector<uint16_t>{0, CW_RULE, 28, CW_SCAN_CODE, 12, CW_MATCH_CODE, 24, CW_LEFT_OF_FOCUS,
+                                   CW_MATCH_CODE_LEFT, 0, CW_SETFEAT, 0, 4, 0, 5, CW_CHANGED, CW_END}));
 }
 
 TEST(LangcEncoding, OperandWords) {

@@ -822,6 +822,7 @@ bool Compiler::encode_block(const RuleItem &item, std::vector<uint16_t> &out) {
 }
 
 // rewrite [repeat] FOCUS... -> NEW... [/ LEFT... _ RIGHT...]
+// rewrite [repeat] FOCUS -> [FEATURES] [/ LEFT... _ RIGHT...]
 bool Compiler::encode_rewrite(const Line &l, std::vector<uint16_t> &out) {
   size_t k = 1;
   if (k < l.tokens.size() && l.tokens[k].is("repeat")) ++k;
@@ -873,6 +874,21 @@ bool Compiler::encode_rewrite(const Line &l, std::vector<uint16_t> &out) {
     return false;
   }
   c.take();  // ->
+  // A feature set in place of the new elements marks the focus element
+  // instead of replacing it.
+  Item mark;
+  if (!c.done() && c.peek()->is("[")) {
+    mark.feat = true;
+    if (!read_features(c, syms_, mark.v, mark.m, diags_)) return false;
+    if (!c.done() && !c.peek()->is("/")) {
+      diags_.error(c.here(), "expected '/' or the end of the line after the features, found " + c.what());
+      return false;
+    }
+    if (focus.size() != 1) {
+      diags_.error(l.tokens[0].pos, "a rewrite that sets features takes exactly one focus element");
+      return false;
+    }
+  }
   while (!c.done() && !c.peek()->is("/")) {
     Item it;
     if (!read_code(c, syms_, it.code, diags_)) return false;
@@ -917,9 +933,13 @@ bool Compiler::encode_rewrite(const Line &l, std::vector<uint16_t> &out) {
       emit(*it, it->optional ? CW_OPT_CODE_LEFT : CW_MATCH_CODE_LEFT,
            it->optional ? CW_OPT_FEAT_LEFT : CW_MATCH_FEAT_LEFT);
   }
-  out.push_back(CW_REPLACE);
-  out.push_back(static_cast<uint16_t>(focus.size() << 8 | (CW_REPLACE_UNIT * repl.size())));
-  for (const Item &it : repl) out.push_back(it.code);
+  if (mark.feat) {
+    emit(mark, CW_SETFEAT, CW_SETFEAT);
+  } else {
+    out.push_back(CW_REPLACE);
+    out.push_back(static_cast<uint16_t>(focus.size() << 8 | (CW_REPLACE_UNIT * repl.size())));
+    for (const Item &it : repl) out.push_back(it.code);
+  }
   out.push_back(CW_CHANGED);
   return true;
 }

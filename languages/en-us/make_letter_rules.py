@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""Learns the letter-to-sound rules of section 0 from cmudict.txt and
+writes them as 51-learned.lang; run it again after the dictionary or the
+settings below change, rather than editing that file.
+
+  python3 make_letter_rules.py [--holdout N]
+
+How the rules work. Every letter of a word first gets a class: the sound
+(none, one or two phonemes) it stands for. The class is kept in four
+feature bits of the letter's element, so the letters themselves stay in
+place and every rule sees the word's spelling, whatever other rules have
+decided already. The class rules are ordered from the most general (the
+letter alone) to the most particular (the letter with up to five letters
+on either side); each one overwrites the class of the letters it matches,
+so the most particular rule that matches a letter decides it. A second
+group of rules then turns every letter into the sounds of its class.
+
+How they are learned. Each dictionary word is aligned letter by letter
+with its pronunciation (hard expectation-maximisation over alignments in
+which a letter stands for none, one or two phonemes). For each letter a
+tree then splits its occurrences by the letters round it: each node by
+the next letter to the left or the next to the right, whichever tells
+more about the sound (least entropy left). A node becomes a rule
+when the class most of its occurrences have differs from the class its
+parent gives them and at least MIN_GAIN more occurrences come out right
+with it. So each rule stands for a regularity of the spelling that holds
+for several words; the words it still gets wrong stay in the lexicon.
+
+--holdout N leaves out every Nth word, learns from the rest and reports
+the share of the left-out words the rules get right: the accuracy to
+expect on words no dictionary holds.
+
+The rules are derived from the CMU Pronouncing Dictionary; its licence
+(CMUDICT-LICENSE) goes with them.
+"""
+
+import math
+import sys
+from collections import Counter, defaultdict
+
+DICT = "cmudict.txt"
+OUT = "51-learned.lang"
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"
+BOUNDARY = " "
+PAD = None               # beyond the word's separator: never tested
+DEPTH = 5                # letters of context on either side, at most
+MIN_GAIN = 2             # occurrences a rule must put right beyond its parent
+MIN_SPLIT = 2            # occurrences a node needs to be split further
+CLASS_BITS = ["lc0", "lc1", "lc2", "lc3"]   # feature names of the class field
+CLASS_BIT_NUMBERS = [1, 2, 16, 31]           # bits the sounds do not use
+MAX_CLASSES = 1 << len(CLASS_BITS)
+
+
+def read_dict(path):
+    words = []
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            word, _, phones = line.rstrip("\n").partition("\t")
+            if word and phones:
+                words.append((word, phones.split()))
+    return words
+
+
+# --- Alignment ----------------------------------------------------------
+
+def align_one(word, phones, score):
+    """Best split of phones over the letters of word, each letter taking 0,
+    1 or 2 phones, under score[(letter, emission)] (log probabilities)."""
+    n, m = len(word), len(phones)
+    if m > 2 * n:
+        return None
+    neg = -1e18
+    best = [[neg] * (m + 1) for _ in range(n + 1)]
+    back = [[0] * (m + 1) for _ in range(n + 1)]
+    best[0][0] = 0.0
+    for i in range(1, n + 1):
+        letter = word[i - 1]
+        row, prev = best[i], best[i - 1]
+        lo = max(0, m - 2 * (n - i))
+        for j in range(lo, min(m, 2 * i) + 1):
+            top, how = neg, 0
+            for k in (0, 1, 2):
+                if j - k < 0 or prev[j - k] <= neg:
+                    continue
+                emit = " ".join(phones[j - k:j])
+                s = score.get((letter, emit))
+                if s is None:
+                    continue
+                v = prev[j - k] + s
+                if v > top:
+                    top, how = v, k
+            row[j], back[i][j] = top, how
+    if best[n][m] <= neg:
+        return None
+    out, j = [], m
+    for i in range(n, 0, -1):
+        k = back[i][j]
+        out.append(" ".join(phones[j - k:j]))
+        j -= k
+    return out[::-1]
+
+
+def initial_scores(words):
+    """Every letter may stand for any phoneme, for nothing (a little less
+    likely) and for any pair of phonemes seen next to each other (less
+    likely still)."""
+    phones = set()
+    pairs = Counter()
+    for _, ps in words:
+        phones.update(ps)
+        for a, b in zip(ps, ps[1:]):
+            pairs[a + " " + b] += 1
+    score = {}
+    for letter in LETTERS:
+        score[(letter, "")] = -1.0
+        for p in phones:
+            score[(letter, p)] = 0.0
+        for pair, n in pairs.items():
+            if n >= 50:
+                score[(letter, pair)] = -3.0
+    return score
+
+
+def align_all(words, rounds=5):
+    score = initial_scores(words)
+    aligned = {}
+    for r in range(rounds):
+        counts = Counter()
+        aligned = {}
+        for word, ps in words:
+            a = align_one(word, ps, score)
+            if a is None:
+                continue
+            aligned[word] = a
+            for letter, emit in zip(word, a):
+                counts[(letter, emit)] += 1
+        totals = Counter()
+        for (letter, _), n in counts.items():
+            totals[letter] += n
+        score = {}
+        for (letter, emit), n in counts.items():
+            # Two-phoneme emissions pay a penalty so that a plain 1:1
+            # alignment wins whenever one exists.
+            penalty = 1.5 if " " in emit else 0.0
+            score[(letter, emit)] = math.log(n / totals[letter]) - penalty
+        print(f"  alignment round {r + 1}: {len(aligned)} of {len(words)} words", file=sys.stderr)
+    return aligned
+
+
+# --- Learning -----------------------------------------------------------
+
+def contexts(word):
+    """For every letter of word: the letters round it, by name: l1 is the
+    one to its left, r2 the second to its right; the separator is a blank,
+    and places beyond it are PAD."""
+    padded = BOUNDARY + word + BOUNDARY
+    out = []
+    for i in range(1, len(padded) - 1):
+        c = {}
+        for d in range(1, DEPTH + 1):
+            left = i - d
+            right = i + d
+            c["l%d" % d] = padded[left] if left >= 0 else PAD
+            c["r%d" % d] = padded[right] if right < len(padded) else PAD
+        out.append(c)
+    return out
+
+
+def choose_classes(instances):
+    """The classes each letter may get: its most frequent emissions, as
+    many as the class field holds."""
+    classes = {}
+    for letter, items in instances.items():
+        freq = Counter(cls for _, cls in items)
+        classes[letter] = [cls for cls, _ in sorted(freq.items(), key=lambda e: (-e[1], e[0]))][:MAX_CLASSES]
+    return classes
+
+
+def majority(items, allowed):
+    freq = Counter(cls for _, cls in items if cls in allowed)
+    if not freq:
+        return None, 0
+    cls, n = min(freq.items(), key=lambda e: (-e[1], e[0]))
+    return cls, n
+
+
+def split_cost(items, name):
+    """Entropy (in nats, times the number of items) left after splitting
+    items by the letter at name."""
+    groups = defaultdict(Counter)
+    for ctx, cls in items:
+        groups[ctx[name]][cls] += 1
+    cost = 0.0
+    for freq in groups.values():
+        n = sum(freq.values())
+        cost -= sum(v * math.log(v / n) for v in freq.values())
+    return cost
+
+
+def grow(items, path, used, given, allowed, rules):
+    """Splits items (pairs of context and class) by the next letter to the
+    left or to the right, whichever tells more about the class, records
+    the rules in rules (a list of (path, class)) and returns the node as
+    (split name, {letter: node}) for prediction. used holds how many
+    letters to the left and to the right the path has looked at, so a
+    context is always a run of letters next to the focus."""
+    if len(items) < MIN_SPLIT:
+        return None
+    names = []
+    if used[0] < DEPTH:
+        names.append("l%d" % (used[0] + 1))
+    if used[1] < DEPTH:
+        names.append("r%d" % (used[1] + 1))
+    if not names:
+        return None
+    name = min(names, key=lambda n: (split_cost(items, n), n))
+    now = (used[0] + 1, used[1]) if name[0] == "l" else (used[0], used[1] + 1)
+    groups = defaultdict(list)
+    for ctx, cls in items:
+        groups[ctx[name]].append((ctx, cls))
+    kids = {}
+    for value in sorted(groups, key=lambda v: (v is None, v or "")):
+        sub = groups[value]
+        # Beyond the separator there is nothing to test: then every item
+        # of the node is there, and the node goes on as it is.
+        sub_path = path + ((name, value),) if value is not PAD else path
+        cls, n = majority(sub, allowed)
+        right_now = sum(1 for _, c in sub if c == given)
+        here = given
+        if cls is not None and cls != given and n - right_now >= MIN_GAIN:
+            rules.append((sub_path, cls))
+            here = cls
+        below = grow(sub, sub_path, now, here, allowed, rules) if any(c != here for _, c in sub) else None
+        kids[value] = (here, below)
+    return (name, kids)
+
+
+def learn(aligned):
+    instances = defaultdict(list)
+    for word, emits in aligned.items():
+        for letter, ctx, emit in zip(word, contexts(word), emits):
+            instances[letter].append((ctx, emit))
+    classes = choose_classes(instances)
+    rules = {}
+    for letter in LETTERS:
+        items = instances.get(letter, [])
+        allowed = set(classes.get(letter, [""]))
+        root, _ = majority(items, allowed)
+        root = root if root is not None else ""
+        found = []
+        tree = grow(items, (), (0, 0), root, allowed, found)
+        rules[letter] = (root, found, tree)
+    return rules, classes
+
+
+# --- Prediction (the same decision the compiled rules make) -------------
+
+def predictor(rules):
+    """Walks each letter's tree: the class of the deepest node on the
+    letter's path, which is the class the compiled rules leave (the most
+    particular matching rule overwrites the others)."""
+    def predict(word):
+        out = []
+        for letter, ctx in zip(word, contexts(word)):
+            cls, _, node = rules.get(letter, ("", [], None))
+            while node is not None:
+                name, kids = node
+                kid = kids.get(ctx[name])
+                if kid is None:
+                    break
+                cls, node = kid
+            out.append(cls)
+        return " ".join(p for p in out if p).split()
+    return predict
+
+
+def accuracy(words, predict):
+    right = sum(1 for w, ps in words if predict(w) == ps)
+    return right, len(words)
+
+
+# --- Output -------------------------------------------------------------
+
+def symbol(ch):
+    return '" "' if ch == " " else ("\"'\"" if ch == "'" else ch)
+
+
+def class_features(index):
+    return "[" + " ".join(("+" if index >> b & 1 else "-") + name for b, name in enumerate(CLASS_BITS)) + "]"
+
+
+def write(rules, classes, path):
+    lines = []
+    lines.append("# Generated by make_letter_rules.py from cmudict.txt (see CMUDICT-LICENSE);")
+    lines.append("# change the script or the dictionary and run it again rather than editing")
+    lines.append("# this file. Section 0, after the marks of 8-bit letters are gone:")
+    lines.append("# every letter gets the class of the most particular rule that matches it,")
+    lines.append("# then turns into the sounds of its class.")
+    lines.append("")
+    for name, bit in zip(CLASS_BITS, CLASS_BIT_NUMBERS):
+        lines.append(f"feature {name} {bit}")
+    lines.append("")
+    lines.append("section 0")
+    lines.append("")
+    index = {letter: {cls: i for i, cls in enumerate(cl)} for letter, cl in classes.items()}
+    # Class 0 is each letter's most frequent sound; a letter whose root
+    # decision differs starts with a rule of its own.
+    by_depth = defaultdict(list)
+    for letter in LETTERS:
+        if letter not in index:
+            continue
+        root, found, _ = rules[letter]
+        if index[letter].get(root, 0) != 0:
+            by_depth[0].append((letter, (), root))
+        for p, cls in found:
+            by_depth[len(p)].append((letter, p, cls))
+    count = 0
+    for depth in sorted(by_depth):
+        lines.append(f"# Classes decided by {depth} letter(s) of context.")
+        for letter, p, cls in by_depth[depth]:
+            left = [v for n, v in sorted(p, key=lambda e: -int(e[0][1:])) if n[0] == "l"]
+            right = [v for n, v in sorted(p, key=lambda e: int(e[0][1:])) if n[0] == "r"]
+            ctx = ""
+            if left or right:
+                ctx = " / " + " ".join(symbol(c) for c in left) + (" " if left else "") + "_" + \
+                      ("".join(" " + symbol(c) for c in right))
+            lines.append(f"rewrite {symbol(letter)} -> {class_features(index[letter][cls])}{ctx}")
+            count += 1
+    lines.append("")
+    lines.append("# Every letter becomes the sounds of its class.")
+    for letter in LETTERS:
+        if letter not in index:
+            continue
+        for cls, i in sorted(index[letter].items(), key=lambda e: e[1]):
+            if i == 0:
+                continue
+            lines.append("rule")
+            lines.append(f"  CW_FOCUS_ELEM {{{symbol(letter)} {class_features(i)}}}")
+            if cls:
+                lines.append(f"  CW_REPLACE 1 {cls}")
+                lines.append("  CW_CHANGED")
+            else:
+                lines.append("  CW_DELETE 1")
+            lines.append("end")
+        lines.append(f"rewrite {symbol(letter)} -> {classes[letter][0]}")
+    lines.append("")
+    lines.append("# Anything still a letter is not spoken.")
+    lines.append("rewrite [letter] ->")
+    with open(path, "w", encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
+    return count
+
+
+def main():
+    holdout = 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--holdout":
+        holdout = int(sys.argv[2])
+    words = [(w, ps) for w, ps in read_dict(DICT) if all(c in LETTERS for c in w)]
+    if holdout:
+        train = [e for i, e in enumerate(words) if i % holdout]
+        test = [e for i, e in enumerate(words) if not i % holdout]
+    else:
+        train, test = words, []
+    aligned = align_all(train)
+    rules, classes = learn(aligned)
+    predict = predictor(rules)
+    r, n = accuracy(train, predict)
+    print(f"learned from {len(train)} words: {r} right ({100.0 * r / n:.1f} %)")
+    if test:
+        r, n = accuracy(test, predict)
+        print(f"left out {len(test)} words: {r} right ({100.0 * r / n:.1f} %)")
+        return
+    count = write(rules, classes, OUT)
+    print(f"{count} class rules written to {OUT}")
+
+
+if __name__ == "__main__":
+    main()
