@@ -42,13 +42,22 @@ void scan(tts_context *ctx) {
     s.current = s.focus->next;
     s.guard = 0;
   }
-  for (phoneme_element *e = s.current; e != &ctx->pending.tail; e = e->next) {
-    s.start = e;
-    s.current = e->next;
-    if (matches(ctx, t, e)) {
+  // The hot loop of every rule: the start and current positions are kept
+  // in registers and written once, as the element-by-element walk leaves them.
+  phoneme_element *const tail = &ctx->pending.tail;
+  phoneme_element *last = nullptr;
+  for (phoneme_element *e = s.current; e != tail; e = e->next) {
+    last = e;
+    if (e != &ctx->pending.head && t(e)) {
+      s.start = e;
+      s.current = e->next;
       s.focus = e;
       return;
     }
+  }
+  if (last) {
+    s.start = last;
+    s.current = tail;
   }
   cw_rule_fail(ctx);
 }
