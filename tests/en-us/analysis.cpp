@@ -120,16 +120,41 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
   double r0 = 0;
   for (size_t i = from; i < to; ++i) r0 += double(s[i]) * s[i];
   if (r0 <= 0) return 0;
+  auto corr = [&](int l) {
+    double r = 0;
+    for (size_t i = from; i + l < to; ++i) r += double(s[i]) * s[i + l];
+    return r / (r0 * double(n - l) / double(n));
+  };
   int lo = rate / 250, hi = rate / 60;
   double best = 0;
   int lag = 0;
   for (int l = lo; l <= hi && size_t(l) < n; ++l) {
-    double r = 0;
-    for (size_t i = from; i + l < to; ++i) r += double(s[i]) * s[i + l];
-    r /= r0 * double(n - l) / double(n);
+    double r = corr(l);
     if (r > best) best = r, lag = l;
   }
-  return best > 0.6 ? double(rate) / lag : 0;
+  if (best <= 0.6) return 0;
+  // A multiple of the period can correlate a little better than the period
+  // itself (noise, a short window): take the shortest lag that nearly ties.
+  for (int d = 4; d >= 2; --d) {
+    int l = int(std::lround(double(lag) / d));
+    if (l < lo) continue;
+    double r = std::max({corr(l - 1), corr(l), corr(l + 1)});
+    if (r > 0.85 * best) return double(rate) * d / lag;
+  }
+  return double(rate) / lag;
+}
+
+Samples low_pass(const Samples &s, double hz, int32_t rate) {
+  // Two one-pole sections: 12 dB per octave above `hz`.
+  const double c = 1 - std::exp(-2 * std::numbers::pi * hz / rate);
+  double a = 0, b = 0;
+  Samples out(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    a += c * (s[i] - a);
+    b += c * (a - b);
+    out[i] = static_cast<int16_t>(std::lround(b));
+  }
+  return out;
 }
 
 }  // namespace analysis

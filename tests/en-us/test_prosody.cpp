@@ -2,6 +2,7 @@
 // on the samples of phrases given as phonetic words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@ constexpr int32_t kRate = Voice::kRate;
 constexpr size_t kFrame = Voice::kFrame;
 
 // The pitch of each frame (over a window of three frames), 0 where
-// unvoiced or quiet.
+// unvoiced or quiet (more than 15 dB below the loudest frame: the fading
+// voicing of a closure has no clear period).
 std::vector<double> pitch_track(const std::vector<int16_t> &s) {
-  std::vector<double> p;
-  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) {
-    bool loud = analysis::rms(s, f * kFrame, (f + 1) * kFrame) > 300;
+  std::vector<double> level, p;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) level.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame));
+  double top = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
+  for (size_t f = 0; f < level.size(); ++f) {
+    bool loud = level[f] > 300 && level[f] > top / 6;
     p.push_back(loud ? analysis::pitch(s, f > 0 ? (f - 1) * kFrame : 0, (f + 2) * kFrame, kRate) : 0);
   }
   return p;
