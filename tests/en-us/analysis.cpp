@@ -120,10 +120,16 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
   double r0 = 0;
   for (size_t i = from; i < to; ++i) r0 += double(s[i]) * s[i];
   if (r0 <= 0) return 0;
+  // The correlation of the stretch with itself `l` samples on, over their
+  // overlap, normalized by the energies of the two overlapping parts.
   auto corr = [&](int l) {
-    double r = 0;
-    for (size_t i = from; i + l < to; ++i) r += double(s[i]) * s[i + l];
-    return r / (r0 * double(n - l) / double(n));
+    double r = 0, e1 = 0, e2 = 0;
+    for (size_t i = from; i + l < to; ++i) {
+      r += double(s[i]) * s[i + l];
+      e1 += double(s[i]) * s[i];
+      e2 += double(s[i + l]) * s[i + l];
+    }
+    return e1 > 0 && e2 > 0 ? r / std::sqrt(e1 * e2) : 0.0;
   };
   int lo = rate / 250, hi = rate / 60;
   double best = 0;

@@ -17,10 +17,13 @@ constexpr size_t kFrame = Voice::kFrame;
 
 // The pitch of each frame (over a window of three frames), 0 where
 // unvoiced or quiet (more than 15 dB below the loudest frame: the fading
-// voicing of a closure has no clear period).
-std::vector<double> pitch_track(const std::vector<int16_t> &s) {
+// voicing of a closure has no clear period). The periods are found below
+// 400 Hz, where a moving pitch and moving formants keep them alike.
+std::vector<double> pitch_track(const std::vector<int16_t> &samples) {
+  const auto s = analysis::low_pass(samples, 400, kRate);
   std::vector<double> level, p;
-  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) level.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame));
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f)
+    level.push_back(analysis::rms(samples, f * kFrame, (f + 1) * kFrame));
   double top = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
   for (size_t f = 0; f < level.size(); ++f) {
     bool loud = level[f] > 300 && level[f] > top / 6;
