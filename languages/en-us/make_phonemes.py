@@ -97,9 +97,11 @@ def diph(a, b, dur, turn, a0=26):
 
 
 # Values every phoneme carries unless it gives its own: no pitch offset on
-# the link, the fixed higher pole, the fourth formant, a pitch target (the
-# phrase rules replace it).
-COMMON = {"LK": 100, "FH": 4800, "F4": 3500, "B4": 280, "F0": 122}
+# the link, the fixed higher pole (at 5.5 kHz, so that the voice's spectrum
+# runs on smoothly above the fourth formant to about 6 kHz rather than
+# stopping at 4.5 kHz), the fourth formant, a pitch target (the phrase rules
+# replace it).
+COMMON = {"LK": 100, "FH": 5500, "F4": 3500, "B4": 280, "F0": 122}
 
 SOUNDS = {}
 FEATS = {}
@@ -144,9 +146,8 @@ BURST = {
 
 def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
     """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
-    aspiration of four frames; a voiced stop voices at once after its burst.
-    The formant loci are reached at the closure's start (time -2, in the
-    sound before)."""
+    aspiration of four frames; a voiced stop voices at once after its burst. The formant loci are
+    reached at the closure's start (time -2, in the sound before)."""
     b = dur - 1 - burst_frames if voiced else dur - 4 - burst_frames
     e = b + burst_frames
     k1, c1, k2, c2, ak = BURST[place]
@@ -168,7 +169,7 @@ def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
         # Aspiration: the glottis open, so the first formant higher and
         # broad, the higher formants excited by the noise.
         p["A0"] = 0
-        p["AH"] = [(0, 0), (e, 29), (dur, 27)]
+        p["AH"] = [(0, 0), (e, 31), (dur, 29)]
         p["F1"].append((e, 450))
         p["B1"] = [(0, 120), (e, 400)]
     return dur, p
@@ -176,11 +177,11 @@ def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
 
 C = "sound cons"
 sound("p", C + " stop", stop("lab", 900, 2200, False, 12, 29))
-sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 30))
+sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 27))
 sound("t", C + " stop", stop("alv", 1800, 2700, False, 12, 31))
-sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 31))
+sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
 sound("k", C + " stop", stop("vel", 1900, 2300, False, 13, 30, 2))
-sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 30, 2))
+sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
 
 
 # The noise of a fricative: the frication branch's resonator K2/C2 shapes its
@@ -190,7 +191,7 @@ sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 30, 2))
 # same a little higher, s and z rising to a peak near 5-7 kHz with little
 # below 3 kHz, sH and zH a broad peak at 2.5-4.5 kHz with little below
 # 2 kHz. The voiced fricatives have the spectra of their voiceless partners
-# at a lower level (z and zH 4 dB, v and dH 10 dB).
+# at a lower level (z and zH 6 dB, v and dH 10 dB).
 #            K1    C1    K2    C2    AK
 NOISE = {
     "lab": (1040, 1370, 4800, 1800, 20),
@@ -231,9 +232,9 @@ sound("v", C + " voiced fric", fric(1000, 2300, "lab", 18, True, 7))
 sound("tH", C + " fric", fric(1400, 2600, "dent", 31, False, 11))
 sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 21, True, 5))
 sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
-sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 26, True, 9))
+sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
-sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 27, True, 9))
+sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
 # h: aspiration through the vocal tract of a neutral vowel.
 sound("h", C + " fric", (7, {
     "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
@@ -258,9 +259,11 @@ sound("jh", C + " voiced affric", affricate(True, 10))
 
 
 def nasal(f2, f3, dur):
+    """The murmur: a strong resonance near 270 Hz (the nasal branch and a low
+    first formant) and the mouth's higher formants damped and weak."""
     return dur, {
-        "F1": [(-1, 260)], "F2": [(-1, f2)], "F3": [(-1, f3)],
-        "B1": 140, "B2": 250, "B3": 300, "FN": 270, "BN": 100,
+        "F1": [(-1, 270)], "F2": [(-1, f2)], "F3": [(-1, f3)],
+        "B1": 100, "B2": 200, "B3": 250, "FN": 270, "BN": 100,
         "AK": 0, "AC": 0, "AH": 0, "AN": [(0, 25)], "A0": [(0, 16)]}
 
 

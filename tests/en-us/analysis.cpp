@@ -139,14 +139,11 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
     if (r > best) best = r, lag = l;
   }
   if (best <= 0.6) return 0;
-  // A multiple of the period can correlate a little better than the period
-  // itself (noise, a short window): take the shortest lag that nearly ties.
-  for (int d = 4; d >= 2; --d) {
-    int l = int(std::lround(double(lag) / d));
-    if (l < lo) continue;
-    double r = std::max({corr(l - 1), corr(l), corr(l + 1)});
-    if (r > 0.85 * best) return double(rate) * d / lag;
-  }
+  // Two periods can correlate a little better than one (noise, a short
+  // window): take half the lag when it nearly ties.
+  int half = int(std::lround(lag / 2.0));
+  if (half - 1 >= lo && std::max({corr(half - 1), corr(half), corr(half + 1)}) > 0.85 * best)
+    return 2.0 * rate / lag;
   return double(rate) / lag;
 }
 

@@ -16,7 +16,7 @@ constexpr int32_t kRate = Voice::kRate;
 constexpr size_t kFrame = Voice::kFrame;
 
 // The pitch of each frame (over a window of three frames), 0 where
-// unvoiced or quiet (more than 15 dB below the loudest frame: the fading
+// unvoiced or quiet (more than 12 dB below the loudest frame: the fading
 // voicing of a closure has no clear period). The periods are found below
 // 400 Hz, where a moving pitch and moving formants keep them alike.
 std::vector<double> pitch_track(const std::vector<int16_t> &samples) {
@@ -26,7 +26,7 @@ std::vector<double> pitch_track(const std::vector<int16_t> &samples) {
     level.push_back(analysis::rms(samples, f * kFrame, (f + 1) * kFrame));
   double top = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
   for (size_t f = 0; f < level.size(); ++f) {
-    bool loud = level[f] > 300 && level[f] > top / 6;
+    bool loud = level[f] > 300 && level[f] > top / 4;
     p.push_back(loud ? analysis::pitch(s, f > 0 ? (f - 1) * kFrame : 0, (f + 2) * kFrame, kRate) : 0);
   }
   return p;
