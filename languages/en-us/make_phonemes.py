@@ -20,7 +20,7 @@ import os
 
 # Base values of the frequency parameters (the parameter table in
 # 00-voice.lang must agree).
-BASE = {"F1": 0, "F2": 40, "F3": 64, "F4": 84, "FH": 92, "K1": 40, "K2": 64, "FN": 0}
+BASE = {"F1": 0, "F2": 40, "F3": 64, "F4": 84, "FH": 92, "K1": 52, "K2": 64, "FN": 0}
 FREQ = set(BASE)
 BAND = {"B1", "B2", "B3", "B4", "C1", "C2", "BN"}
 GAIN = {"AK", "AC", "AH", "AN", "A0"}
@@ -97,9 +97,11 @@ def diph(a, b, dur, turn, a0=26):
 
 
 # Values every phoneme carries unless it gives its own: no pitch offset on
-# the link, the fixed higher pole, the fourth formant, a pitch target (the
-# phrase rules replace it).
-COMMON = {"LK": 100, "FH": 4000, "F4": 3500, "B4": 280, "F0": 122}
+# the link, the fixed higher pole (at 5.5 kHz, so that the voice's spectrum
+# runs on smoothly above the fourth formant to about 6 kHz rather than
+# stopping at 4.5 kHz), the fourth formant, a pitch target (the phrase rules
+# replace it).
+COMMON = {"LK": 100, "FH": 5500, "F4": 3500, "B4": 280, "F0": 122}
 
 SOUNDS = {}
 FEATS = {}
@@ -131,58 +133,108 @@ sound("aw", V + " back diph", diph((730, 1150, 2450), (460, 1000, 2350), 17, 13)
 sound("oy", V + " back diph", diph((560, 850, 2400), (420, 1900, 2500), 18, 14))
 
 
-def stop(f2, f3, burst_hz, burst_bw, voiced, dur, burst_gain, k1=1200, ak=0):
-    """Closure, a one-frame burst at dur - 4 (voiced: dur - 2) and, for a
-    voiceless stop, aspiration to the end. The formant loci are reached at
-    the closure's start (time -2, in the sound before)."""
-    b = dur - 2 if voiced else dur - 4
+# Bursts, by place: a weak flat burst at the lips, a rising one peaking
+# near 4 kHz at the teeth ridge, a compact one at the velum (its peak is
+# moved with the vowel that follows, see the phrase rules). Each a noise
+# shape as for the fricatives (K1, C1, K2, C2, AK).
+BURST = {
+    "lab": (1200, 600, 1500, 1500, 31),
+    "alv": (2400, 1130, 4000, 650, 4),
+    "vel": (1000, 900, 2300, 400, 0),
+}
+
+
+def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
+    """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
+    aspiration of four frames; a voiced stop voices at once after its burst. The formant loci are
+    reached at the closure's start (time -2, in the sound before)."""
+    b = dur - 1 - burst_frames if voiced else dur - 4 - burst_frames
+    e = b + burst_frames
+    k1, c1, k2, c2, ak = BURST[place]
+    burst = [(0, 0), (b, burst_gain)]
+    if burst_frames > 1:
+        burst.append((e - 1, burst_gain - 4))
+    burst.append((e, 0))
     p = {
         "F1": [(-2, 220)], "F2": [(-2, f2)], "F3": [(-2, f3)],
         "B1": 120, "B2": 140, "B3": 200,
-        "K1": k1, "C1": 600, "K2": burst_hz, "C2": burst_bw,
-        "AK": ak,
-        "AC": [(0, 0), (b, burst_gain), (b + 1, 0)],
+        "K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak, "AC": burst,
         "AN": 0,
     }
     if voiced:
         # A weak voice bar during the closure, voicing again after the burst.
-        p["A0"] = [(0, 12), (b, 12), (b + 1, 24)]
+        p["A0"] = [(0, 12), (b, 12), (e, 24)]
         p["AH"] = 0
     else:
+        # Aspiration: the glottis open, so the first formant higher and
+        # broad, the higher formants excited by the noise.
         p["A0"] = 0
-        p["AH"] = [(0, 0), (b + 1, 30), (dur, 28)]
+        p["AH"] = [(0, 0), (e, 31), (dur, 29)]
+        p["F1"].append((e, 450))
+        p["B1"] = [(0, 120), (e, 400)]
     return dur, p
 
 
 C = "sound cons"
-sound("p", C + " stop", stop(900, 2200, 1500, 1500, False, 11, 29, ak=31))
-sound("b", C + " voiced stop", stop(900, 2200, 1500, 1500, True, 8, 31, ak=31))
-sound("t", C + " stop", stop(1750, 2700, 4000, 900, False, 11, 31))
-sound("d", C + " voiced stop", stop(1750, 2700, 4000, 900, True, 8, 31))
-sound("k", C + " stop", stop(1900, 2300, 2300, 500, False, 12, 30))
-sound("g", C + " voiced stop", stop(1900, 2300, 2300, 500, True, 8, 31))
+sound("p", C + " stop", stop("lab", 900, 2200, False, 12, 29))
+sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 27))
+sound("t", C + " stop", stop("alv", 1800, 2700, False, 12, 31))
+sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
+sound("k", C + " stop", stop("vel", 1900, 2300, False, 13, 30, 2))
+sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
 
 
-def fric(f2, f3, k2, c2, k1, gain, voiced, dur, ak=0):
+# The noise of a fricative: the frication branch's resonator K2/C2 shapes its
+# peak; K1/C1, subtracted from it in the share that AK leaves, cuts the low
+# frequencies (AK 0 cuts most). Values fitted to the spectra of American
+# English fricatives: f and v flat and weak from 1.5 kHz up, tH and dH the
+# same a little higher, s and z rising to a peak near 5-7 kHz with little
+# below 3 kHz, sH and zH a broad peak at 2.5-4.5 kHz with little below
+# 2 kHz. The voiced fricatives have the spectra of their voiceless partners
+# at a lower level (z and zH 6 dB, v and dH 10 dB).
+#            K1    C1    K2    C2    AK
+NOISE = {
+    "lab": (1040, 1370, 4800, 1800, 20),
+    "dent": (1310, 3400, 4930, 2500, 14),
+    "alv": (5080, 930, 7180, 3700, 17),
+    "post": (2770, 400, 4400, 600, 0),
+}
+
+
+def noise(place, ac):
+    k1, c1, k2, c2, ak = NOISE[place]
+    return {"K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak, "AC": ac}
+
+
+def ramp(gain, start, end):
+    """Frication that rises over two frames from `start` and falls in the
+    frame before `end` (the next sound turns it off)."""
+    return [(start, gain - 8), (start + 1, gain - 3), (start + 2, gain), (end - 2, gain),
+            (end - 1, gain - 5)]
+
+
+def fric(f2, f3, place, gain, voiced, dur):
     p = {
         "F1": [(-2, 300)], "F2": [(-2, f2)], "F3": [(-2, f3)],
         "B1": 150, "B2": 180, "B3": 240,
-        "K1": k1, "C1": 500, "K2": k2, "C2": c2,
-        "AK": ak, "AC": [(0, 0), (1, gain), (dur - 1, gain)],
-        "AH": 0, "AN": 0,
-        "A0": [(0, 20), (dur - 1, 20)] if voiced else 0,
+        "AH": 0, "AN": 0, "A0": 0,
     }
+    p.update(noise(place, ramp(gain, 0, dur)))
+    if voiced:
+        # A voice bar under the noise: voicing some 5 dB below a vowel's, the
+        # first formant low and the higher ones damped.
+        p.update({"F1": [(-2, 260)], "B1": 120, "B2": 250, "B3": 320, "A0": [(0, 21)]})
     return dur, p
 
 
-sound("f", C + " fric", fric(1000, 2300, 6500, 2000, 900, 22, False, 11, ak=10))
-sound("v", C + " voiced fric", fric(1000, 2300, 6500, 2000, 900, 18, True, 7, ak=10))
-sound("tH", C + " fric", fric(1400, 2600, 6000, 1800, 1000, 20, False, 11, ak=10))
-sound("dH", C + " voiced fric", fric(1400, 2600, 6000, 1800, 1000, 14, True, 5, ak=10))
-sound("s", C + " fric sibilant", fric(1700, 2700, 5500, 500, 2800, 29, False, 12))
-sound("z", C + " voiced fric sibilant", fric(1700, 2700, 5500, 500, 2800, 24, True, 9))
-sound("sH", C + " fric sibilant", fric(1900, 2500, 2800, 400, 1400, 29, False, 12))
-sound("zH", C + " voiced fric sibilant", fric(1900, 2500, 2800, 400, 1400, 24, True, 9))
+sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 11))
+sound("v", C + " voiced fric", fric(1000, 2300, "lab", 18, True, 7))
+sound("tH", C + " fric", fric(1400, 2600, "dent", 31, False, 11))
+sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 21, True, 5))
+sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
+sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
+sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
+sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
 # h: aspiration through the vocal tract of a neutral vowel.
 sound("h", C + " fric", (7, {
     "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
@@ -194,11 +246,11 @@ def affricate(voiced, dur):
     p = {
         "F1": [(-2, 250)], "F2": [(-2, 1900)], "F3": [(-2, 2500)],
         "B1": 150, "B2": 180, "B3": 240,
-        "K1": 1400, "C1": 500, "K2": 2800, "C2": 400,
-        "AK": 0, "AC": [(0, 0), (b, 0), (b + 1, 28), (dur - 1, 26)],
         "AH": 0, "AN": 0,
         "A0": [(0, 15), (dur - 1, 18)] if voiced else 0,
     }
+    # The closure, then a release into postalveolar frication.
+    p.update(noise("post", [(0, 0), (b, 0), (b + 1, 30), (dur - 2, 29), (dur - 1, 24)]))
     return dur, p
 
 
@@ -207,9 +259,11 @@ sound("jh", C + " voiced affric", affricate(True, 10))
 
 
 def nasal(f2, f3, dur):
+    """The murmur: a strong resonance near 270 Hz (the nasal branch and a low
+    first formant) and the mouth's higher formants damped and weak."""
     return dur, {
-        "F1": [(-1, 260)], "F2": [(-1, f2)], "F3": [(-1, f3)],
-        "B1": 140, "B2": 250, "B3": 300, "FN": 270, "BN": 100,
+        "F1": [(-1, 270)], "F2": [(-1, f2)], "F3": [(-1, f3)],
+        "B1": 100, "B2": 200, "B3": 250, "FN": 270, "BN": 100,
         "AK": 0, "AC": 0, "AH": 0, "AN": [(0, 25)], "A0": [(0, 16)]}
 
 
@@ -231,6 +285,18 @@ sound("l", L + " liquid", approx(360, 1000, 2600, 7))
 sound("r", L + " liquid rhotic", approx(420, 1100, 1550, 7))
 sound("w", L + " glide", approx(300, 650, 2200, 6))
 sound("y", L + " glide", approx(270, 2200, 3000, 6))
+
+# Coarticulation: before a vowel (or, when none follows, after one) the phrase
+# rules move a consonant's second formant target this share (in 64ths) of
+# the way towards the vowel's, on the frequency scale, so that the
+# transitions follow the published locus equations: small at the lips (the
+# second formant only a little below the vowel's), about two fifths of the
+# way at the teeth ridge (starting near 1.8 kHz), most of the way at the
+# velum (high before front vowels, low before back ones).
+COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
+         "tH": 32, "dH": 32, "t": 26, "d": 26, "n": 26, "s": 26, "z": 26,
+         "sH": 19, "zH": 19, "ch": 19, "jh": 19,
+         "k": 48, "g": 48, "nG": 48}
 
 # Pauses: silence of the given length. The word separator has no length.
 PAUSES = [
@@ -282,11 +348,16 @@ def main():
     for name, bit in zip(FEATURES, BITS):
         w(f"feature {name} {bit}")
     w("")
+    w("# The coarticulation share of a consonant (see COART in the script).")
+    w("attribute coart 0xA0")
+    w("")
     w("# Sounds. Every sound has a link target of 100 (no pitch offset) and a")
     w("# pitch target, which the phrase rules replace.")
     for sym, (dur, p) in SOUNDS.items():
         w(f"phoneme {sym} {FEATS[sym]}")
         w(f"  dur {dur}")
+        if sym in COART:
+            w(f"  coart {COART[sym]}")
         freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
         full = dict(p)
         for k, v in COMMON.items():

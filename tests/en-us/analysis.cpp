@@ -120,16 +120,44 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
   double r0 = 0;
   for (size_t i = from; i < to; ++i) r0 += double(s[i]) * s[i];
   if (r0 <= 0) return 0;
+  // The correlation of the stretch with itself `l` samples on, over their
+  // overlap, normalized by the energies of the two overlapping parts.
+  auto corr = [&](int l) {
+    double r = 0, e1 = 0, e2 = 0;
+    for (size_t i = from; i + l < to; ++i) {
+      r += double(s[i]) * s[i + l];
+      e1 += double(s[i]) * s[i];
+      e2 += double(s[i + l]) * s[i + l];
+    }
+    return e1 > 0 && e2 > 0 ? r / std::sqrt(e1 * e2) : 0.0;
+  };
   int lo = rate / 250, hi = rate / 60;
   double best = 0;
   int lag = 0;
   for (int l = lo; l <= hi && size_t(l) < n; ++l) {
-    double r = 0;
-    for (size_t i = from; i + l < to; ++i) r += double(s[i]) * s[i + l];
-    r /= r0 * double(n - l) / double(n);
+    double r = corr(l);
     if (r > best) best = r, lag = l;
   }
-  return best > 0.6 ? double(rate) / lag : 0;
+  if (best <= 0.6) return 0;
+  // Two periods can correlate a little better than one (noise, a short
+  // window): take half the lag when it nearly ties.
+  int half = int(std::lround(lag / 2.0));
+  if (half - 1 >= lo && std::max({corr(half - 1), corr(half), corr(half + 1)}) > 0.85 * best)
+    return 2.0 * rate / lag;
+  return double(rate) / lag;
+}
+
+Samples low_pass(const Samples &s, double hz, int32_t rate) {
+  // Two one-pole sections: 12 dB per octave above `hz`.
+  const double c = 1 - std::exp(-2 * std::numbers::pi * hz / rate);
+  double a = 0, b = 0;
+  Samples out(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    a += c * (s[i] - a);
+    b += c * (a - b);
+    out[i] = static_cast<int16_t>(std::lround(b));
+  }
+  return out;
 }
 
 }  // namespace analysis

@@ -25,4 +25,7 @@ double band_share(const Samples &s, size_t from, size_t to, int32_t rate, double
 // 60 and 250 Hz; 0 when no period stands out (unvoiced or silent).
 double pitch(const Samples &s, size_t from, size_t to, int32_t rate);
 
+// The samples through a low-pass filter with its corner at `hz`.
+Samples low_pass(const Samples &s, double hz, int32_t rate);
+
 }  // namespace analysis

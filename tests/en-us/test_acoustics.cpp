@@ -110,11 +110,12 @@ TEST(EnUsAcoustics, VoicelessFricativesHaveNoVoicing) {
     auto s = v.speak_phonetic(std::string("@_aa") + c.symbol + "aa.");
     auto [from, to] = between_vowels(frame_levels(s));
     ASSERT_GT(to, from + 4);
-    // The middle of the fricative: no period, and little energy below 300 Hz.
+    // The middle of the fricative: no period (in the voice bar's band, below
+    // the noise), and little energy below 300 Hz.
     size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
     double low = analysis::band_share(s, a, b, kRate, 50, 300);
     if (c.voiced) {
-      EXPECT_GT(analysis::pitch(s, a, b, kRate), 0);
+      EXPECT_GT(analysis::pitch(analysis::low_pass(s, 1000, kRate), a, b, kRate), 0);
       EXPECT_GT(low, 0.05);
     } else {
       EXPECT_EQ(analysis::pitch(s, a, b, kRate), 0);

@@ -2,6 +2,7 @@
 // on the samples of phrases given as phonetic words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,17 @@ constexpr int32_t kRate = Voice::kRate;
 constexpr size_t kFrame = Voice::kFrame;
 
 // The pitch of each frame (over a window of three frames), 0 where
-// unvoiced or quiet.
-std::vector<double> pitch_track(const std::vector<int16_t> &s) {
-  std::vector<double> p;
-  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) {
-    bool loud = analysis::rms(s, f * kFrame, (f + 1) * kFrame) > 300;
+// unvoiced or quiet (more than 12 dB below the loudest frame: the fading
+// voicing of a closure has no clear period). The periods are found below
+// 400 Hz, where a moving pitch and moving formants keep them alike.
+std::vector<double> pitch_track(const std::vector<int16_t> &samples) {
+  const auto s = analysis::low_pass(samples, 400, kRate);
+  std::vector<double> level, p;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f)
+    level.push_back(analysis::rms(samples, f * kFrame, (f + 1) * kFrame));
+  double top = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
+  for (size_t f = 0; f < level.size(); ++f) {
+    bool loud = level[f] > 300 && level[f] > top / 4;
     p.push_back(loud ? analysis::pitch(s, f > 0 ? (f - 1) * kFrame : 0, (f + 2) * kFrame, kRate) : 0);
   }
   return p;
@@ -35,6 +42,25 @@ std::pair<double, double> start_and_end(const std::vector<double> &p, size_t n) 
   for (size_t i = 0; i < n; ++i) a += voiced[i], b += voiced[voiced.size() - 1 - i];
   return {a / n, b / n};
 }
+
+// The runs of voiced frames, split where six or more frames are unvoiced (a
+// consonant; a fast fall can lose the period for a few frames).
+std::vector<std::vector<double>> stretches(const std::vector<double> &p) {
+  std::vector<std::vector<double>> out;
+  size_t gap = 6;
+  for (double x : p) {
+    if (x <= 0) {
+      ++gap;
+      continue;
+    }
+    if (gap >= 6) out.emplace_back();
+    out.back().push_back(x);
+    gap = 0;
+  }
+  return out;
+}
+
+double peak(const std::vector<double> &x) { return x.empty() ? 0 : *std::max_element(x.begin(), x.end()); }
 
 const char kWords[] = "dHax kaet saet ahn dHax maet";
 
@@ -69,6 +95,35 @@ TEST(EnUsProsody, TextStatementFallsQuestionRises) {
   ASSERT_GT(q0, 0);
   EXPECT_LT(s1, s0 * 0.85) << s0 << " -> " << s1;
   EXPECT_GT(q1, q0 * 1.15) << q0 << " -> " << q1;
+}
+
+// Each accented vowel rises to a peak and falls back from it, and each peak
+// lies below the one before (the line declines); words that take no accent
+// stay below the first peak.
+TEST(EnUsProsody, AccentsStepDownAlongThePhrase) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto syllables = stretches(pitch_track(v.speak_phrase("maa kaa taa paa saa", ".")));
+  ASSERT_EQ(syllables.size(), 5u);
+  for (size_t i = 0; i + 1 < syllables.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(peak(syllables[i + 1]), peak(syllables[i]));
+    EXPECT_GT(peak(syllables[i]), 1.1 * syllables[i].back());
+  }
+  double unaccented = 0;
+  for (const auto &s : stretches(pitch_track(v.speak_phrase("ihn ihz ihn ihz", ".")))) unaccented = std::max(unaccented, peak(s));
+  EXPECT_GT(unaccented, 0);
+  EXPECT_LT(unaccented * 1.1, peak(syllables[0]));
+}
+
+// Before a comma the pitch stays up, as the phrase goes on; at the full stop
+// it ends low.
+TEST(EnUsProsody, CommaEndsHighFullStopLow) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto parts = stretches(pitch_track(v.speak_phrase("wahn , tuw", ".")));
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_GT(parts[0].back(), 1.3 * parts[1].back()) << parts[0].back() << " Hz before the comma, " << parts[1].back() << " at the end";
 }
 
 TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
