@@ -81,9 +81,11 @@ std::vector<double> frame_levels(const std::vector<int16_t> &s) {
   return r;
 }
 
-// The middle frames of the sound between two aa vowels: the frames whose
-// level is below a third of the vowels' peak, between the vowels.
-std::pair<size_t, size_t> between_vowels(const std::vector<double> &level) {
+// The frames of the sound between two aa vowels: the frames whose level
+// below 1 kHz (where the vowels are strong and frication and bursts weak)
+// is below a third of the vowels' peak, between the vowels.
+std::pair<size_t, size_t> between_vowels(const std::vector<int16_t> &s) {
+  const auto level = frame_levels(analysis::low_pass(s, 1000, kRate));
   double top = 0;
   for (double x : level) top = std::max(top, x);
   size_t i = 0;
@@ -108,7 +110,7 @@ TEST(EnUsAcoustics, VoicelessFricativesHaveNoVoicing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.symbol);
     auto s = v.speak_phonetic(std::string("@_aa") + c.symbol + "aa.");
-    auto [from, to] = between_vowels(frame_levels(s));
+    auto [from, to] = between_vowels(s);
     ASSERT_GT(to, from + 4);
     // The middle of the fricative: no period (in the voice bar's band, below
     // the noise), and little energy below 300 Hz.
@@ -132,7 +134,7 @@ TEST(EnUsAcoustics, StopsCloseThenBurst) {
     bool voiced = std::string("bdg").find(stop) != std::string::npos;
     auto s = v.speak_phonetic(std::string("@_aa") + stop + "aa.");
     auto level = frame_levels(s);
-    auto [from, to] = between_vowels(level);
+    auto [from, to] = between_vowels(s);
     ASSERT_GT(to, from + 3);
     double vowel = 0;
     for (double x : level) vowel = std::max(vowel, x);
