@@ -146,8 +146,9 @@ BURST = {
 
 def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
     """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
-    aspiration of four frames; a voiced stop voices at once after its burst. The formant loci are
-    reached at the closure's start (time -2, in the sound before)."""
+    aspiration of four frames; a voiced stop voices at once after its burst.
+    The formant loci are reached at the closure's start (time -2, in the
+    sound before)."""
     b = dur - 1 - burst_frames if voiced else dur - 4 - burst_frames
     e = b + burst_frames
     k1, c1, k2, c2, ak = BURST[place]
@@ -235,7 +236,8 @@ sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
 sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
-# h: aspiration through the vocal tract of a neutral vowel.
+# h: aspiration through the vocal tract of a neutral vowel (the phrase rules
+# give it the formants of the vowel that follows).
 sound("h", C + " fric", (7, {
     "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
     "AK": 0, "AC": 0, "AH": [(0, 0), (1, 30), (6, 30)], "AN": 0, "A0": 0}))
@@ -292,7 +294,8 @@ sound("y", L + " glide", approx(270, 2200, 3000, 6))
 # transitions follow the published locus equations: small at the lips (the
 # second formant only a little below the vowel's), about two fifths of the
 # way at the teeth ridge (starting near 1.8 kHz), most of the way at the
-# velum (high before front vowels, low before back ones).
+# velum (high before front vowels, low before back ones). The phrase rules
+# know k and g by their share, 48, to move their burst with the vowel.
 COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
          "tH": 32, "dH": 32, "t": 26, "d": 26, "n": 26, "s": 26, "z": 26,
          "sH": 19, "zH": 19, "ch": 19, "jh": 19,
