@@ -114,31 +114,31 @@ def sound(sym, feats, spec):
 
 V = "sound vowel voiced full"
 # Monophthongs: men's averages of the classic vowel formant measurements.
-sound("iy", V + " front", vowel(290, 2290, 3010, 13))
+sound("iy", V + " front", vowel(290, 2290, 3010, 11))
 sound("ih", "sound vowel voiced front", vowel(390, 1990, 2550, 9))
 sound("eh", V + " front", vowel(530, 1840, 2480, 10))
-sound("ae", V + " front", vowel(660, 1720, 2410, 15))
-sound("aa", V + " back", vowel(730, 1090, 2440, 14))
-sound("ao", V + " back", vowel(570, 840, 2410, 14))
+sound("ae", V + " front", vowel(660, 1720, 2410, 13))
+sound("aa", V + " back", vowel(730, 1090, 2440, 12))
+sound("ao", V + " back", vowel(570, 840, 2410, 12))
 sound("uh", "sound vowel voiced back", vowel(440, 1020, 2240, 9))
-sound("uw", V + " back", vowel(320, 870, 2240, 13))
+sound("uw", V + " back", vowel(320, 870, 2240, 11))
 sound("ah", "sound vowel voiced back", vowel(640, 1190, 2390, 10))
 sound("ax", "sound vowel voiced reduced", vowel(500, 1400, 2450, 5, a0=25))
-sound("er", "sound vowel voiced rhotic", vowel(490, 1350, 1690, 13))
+sound("er", "sound vowel voiced rhotic", vowel(490, 1350, 1690, 11))
 # Diphthongs.
-sound("ey", V + " front diph", diph((480, 2050, 2600), (380, 2250, 2700), 15, 11))
-sound("ow", V + " back diph", diph((540, 950, 2400), (420, 840, 2350), 14, 10))
-sound("ay", V + " diph", diph((730, 1150, 2450), (420, 1950, 2550), 17, 13))
-sound("aw", V + " back diph", diph((730, 1150, 2450), (460, 1000, 2350), 17, 13))
-sound("oy", V + " back diph", diph((560, 850, 2400), (420, 1900, 2500), 18, 14))
+sound("ey", V + " front diph", diph((480, 2050, 2600), (380, 2250, 2700), 13, 10))
+sound("ow", V + " back diph", diph((540, 950, 2400), (420, 840, 2350), 12, 9))
+sound("ay", V + " diph", diph((730, 1150, 2450), (420, 1950, 2550), 15, 12))
+sound("aw", V + " back diph", diph((730, 1150, 2450), (460, 1000, 2350), 15, 12))
+sound("oy", V + " back diph", diph((560, 850, 2400), (420, 1900, 2500), 16, 13))
 
 
-# Bursts, by place: a weak flat burst at the lips, a rising one peaking
-# near 4 kHz at the teeth ridge, a compact one at the velum (its peak is
-# moved with the vowel that follows, see the phrase rules). Each a noise
-# shape as for the fricatives (K1, C1, K2, C2, AK).
+# Bursts, by place: a weak diffuse burst falling from 1.5 kHz at the lips, a
+# rising one peaking near 4 kHz at the teeth ridge, a compact one at the
+# velum (its peak is moved with the vowel that follows, see the phrase
+# rules). Each a noise shape as for the fricatives (K1, C1, K2, C2, AK).
 BURST = {
-    "lab": (1200, 600, 1500, 1500, 31),
+    "lab": (1000, 1200, 1800, 2000, 12),
     "alv": (2400, 1130, 4000, 650, 4),
     "vel": (1000, 900, 2300, 400, 0),
 }
@@ -146,8 +146,9 @@ BURST = {
 
 def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
     """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
-    aspiration of four frames; a voiced stop voices at once after its burst. The formant loci are
-    reached at the closure's start (time -2, in the sound before)."""
+    aspiration of four frames; a voiced stop voices at once after its burst.
+    The formant loci are reached at the closure's start (time -2, in the
+    sound before)."""
     b = dur - 1 - burst_frames if voiced else dur - 4 - burst_frames
     e = b + burst_frames
     k1, c1, k2, c2, ak = BURST[place]
@@ -177,7 +178,7 @@ def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1):
 
 C = "sound cons"
 sound("p", C + " stop", stop("lab", 900, 2200, False, 12, 29))
-sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 27))
+sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29))
 sound("t", C + " stop", stop("alv", 1800, 2700, False, 12, 31))
 sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
 sound("k", C + " stop", stop("vel", 1900, 2300, False, 13, 30, 2))
@@ -235,7 +236,8 @@ sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
 sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
-# h: aspiration through the vocal tract of a neutral vowel.
+# h: aspiration through the vocal tract of a neutral vowel (the phrase rules
+# give it the formants of the vowel that follows).
 sound("h", C + " fric", (7, {
     "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
     "AK": 0, "AC": 0, "AH": [(0, 0), (1, 30), (6, 30)], "AN": 0, "A0": 0}))
@@ -292,7 +294,8 @@ sound("y", L + " glide", approx(270, 2200, 3000, 6))
 # transitions follow the published locus equations: small at the lips (the
 # second formant only a little below the vowel's), about two fifths of the
 # way at the teeth ridge (starting near 1.8 kHz), most of the way at the
-# velum (high before front vowels, low before back ones).
+# velum (high before front vowels, low before back ones). The phrase rules
+# know k and g by their share, 48, to move their burst with the vowel.
 COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
          "tH": 32, "dH": 32, "t": 26, "d": 26, "n": 26, "s": 26, "z": 26,
          "sH": 19, "zH": 19, "ch": 19, "jh": 19,

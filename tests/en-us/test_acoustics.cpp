@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "analysis.h"
 #include "voice.h"
@@ -81,9 +82,11 @@ std::vector<double> frame_levels(const std::vector<int16_t> &s) {
   return r;
 }
 
-// The middle frames of the sound between two aa vowels: the frames whose
-// level is below a third of the vowels' peak, between the vowels.
-std::pair<size_t, size_t> between_vowels(const std::vector<double> &level) {
+// The frames of the sound between two aa vowels: the frames whose level
+// below 1 kHz (where the vowels are strong and frication and bursts weak)
+// is below a third of the vowels' peak, between the vowels.
+std::pair<size_t, size_t> between_vowels(const std::vector<int16_t> &s) {
+  const auto level = frame_levels(analysis::low_pass(s, 1000, kRate));
   double top = 0;
   for (double x : level) top = std::max(top, x);
   size_t i = 0;
@@ -108,7 +111,7 @@ TEST(EnUsAcoustics, VoicelessFricativesHaveNoVoicing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.symbol);
     auto s = v.speak_phonetic(std::string("@_aa") + c.symbol + "aa.");
-    auto [from, to] = between_vowels(frame_levels(s));
+    auto [from, to] = between_vowels(s);
     ASSERT_GT(to, from + 4);
     // The middle of the fricative: no period (in the voice bar's band, below
     // the noise), and little energy below 300 Hz.
@@ -124,6 +127,47 @@ TEST(EnUsAcoustics, VoicelessFricativesHaveNoVoicing) {
   }
 }
 
+namespace {
+
+struct Noise {
+  double level;   // RMS of the part above 2 kHz
+  double middle;  // share of that part between 2 and 4 kHz
+};
+
+// The frication of the fricative `symbol` between two aa vowels, over its
+// middle (at most 32 ms).
+Noise frication(Voice &v, const std::string &symbol) {
+  auto s = v.speak_phonetic("@_aa" + symbol + "aa.");
+  auto [from, to] = between_vowels(s);
+  size_t centre = (from + to) * kFrame / 2, half = std::min<size_t>(256, (to - from) * kFrame / 2 - kFrame);
+  size_t a = centre - half, b = centre + half;
+  double high = analysis::band_share(s, a, b, kRate, 2000, 8000);
+  double mid = analysis::band_share(s, a, b, kRate, 2000, 4000);
+  return {analysis::rms(s, a, b) * std::sqrt(high), high > 0 ? mid / high : 0};
+}
+
+}  // namespace
+
+// Sibilants are the strong fricatives, s and z high, sH and zH lower; the
+// voiced fricatives have the noise of their voiceless partners but weaker:
+// z and zH somewhat, v and dH much.
+TEST(EnUsAcoustics, FricationLevelsAndBands) {
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  const Noise s = frication(v, "s"), z = frication(v, "z"), sh = frication(v, "sH"), zh = frication(v, "zH");
+  const Noise f = frication(v, "f"), vv = frication(v, "v"), th = frication(v, "tH"), dh = frication(v, "dH");
+  for (const auto &[weak, strong, lo, hi] : {std::tuple{z, s, 0.25, 0.9}, std::tuple{zh, sh, 0.25, 0.9},
+                                             std::tuple{vv, f, 0.0, 0.5}, std::tuple{dh, th, 0.0, 0.5}}) {
+    EXPECT_GT(weak.level, lo * strong.level);
+    EXPECT_LT(weak.level, hi * strong.level);
+  }
+  EXPECT_GT(s.level, 2 * f.level);
+  EXPECT_GT(sh.level, 2 * th.level);
+  EXPECT_GT(sh.middle, 0.5);  // sH peaks below 4 kHz
+  EXPECT_LT(s.middle, 0.3);   // s above it
+  EXPECT_LT(z.middle, 0.3);
+}
+
 TEST(EnUsAcoustics, StopsCloseThenBurst) {
   Voice v;
   ASSERT_TRUE(v.ok());
@@ -132,7 +176,7 @@ TEST(EnUsAcoustics, StopsCloseThenBurst) {
     bool voiced = std::string("bdg").find(stop) != std::string::npos;
     auto s = v.speak_phonetic(std::string("@_aa") + stop + "aa.");
     auto level = frame_levels(s);
-    auto [from, to] = between_vowels(level);
+    auto [from, to] = between_vowels(s);
     ASSERT_GT(to, from + 3);
     double vowel = 0;
     for (double x : level) vowel = std::max(vowel, x);
