@@ -296,6 +296,8 @@ def approx(f1, f2, f3, dur, a0=24):
         "AK": 0, "AC": 0, "AH": 0, "AN": 0, "A0": [(0, a0)]}
 
 
+# l as it opens a syllable (light); the phrase rules lower the second formant
+# of an l that closes one.
 L = "sound cons voiced sonorant"
 sound("l", L + " liquid", approx(360, 1000, 2600, 7))
 sound("r", L + " liquid rhotic", approx(420, 1100, 1550, 7))
