@@ -113,24 +113,38 @@ def sound(sym, feats, spec):
 
 
 V = "sound vowel voiced full"
-# Monophthongs: men's averages of the classic vowel formant measurements.
-sound("iy", V + " front", vowel(290, 2290, 3010, 11))
-sound("ih", "sound vowel voiced front", vowel(390, 1990, 2550, 9))
-sound("eh", V + " front", vowel(530, 1840, 2480, 10))
-sound("ae", V + " front", vowel(660, 1720, 2410, 13))
-sound("aa", V + " back", vowel(730, 1090, 2440, 12))
-sound("ao", V + " back", vowel(570, 840, 2410, 12))
-sound("uh", "sound vowel voiced back", vowel(440, 1020, 2240, 9))
-sound("uw", V + " back", vowel(320, 870, 2240, 11))
-sound("ah", "sound vowel voiced back", vowel(640, 1190, 2390, 10))
-sound("ax", "sound vowel voiced reduced", vowel(500, 1400, 2450, 5, a0=25))
-sound("er", "sound vowel voiced rhotic", vowel(490, 1350, 1690, 11))
-# Diphthongs.
-sound("ey", V + " front diph", diph((480, 2050, 2600), (380, 2250, 2700), 13, 10))
-sound("ow", V + " back diph", diph((540, 950, 2400), (420, 840, 2350), 12, 9))
-sound("ay", V + " diph", diph((730, 1150, 2450), (420, 1950, 2550), 15, 12))
-sound("aw", V + " back diph", diph((730, 1150, 2450), (460, 1000, 2350), 15, 12))
-sound("oy", V + " back diph", diph((560, 850, 2400), (420, 1900, 2500), 16, 13))
+# Monophthongs: men's averages of the steady states in the larger study of
+# American English vowels by speakers of the 1990s (the vowels of heed,
+# hid, head, had, hod, hawed, hood, who'd, hud, heard). Against the older
+# averages these speakers have a raised, fronter ae (its second formant above
+# eh's), fronted uw and uh, and aa and ao moved towards each other. Those
+# speakers came mostly from one northern region, whose aa is fronted and
+# whose ao is lowered towards it; a general American aa and ao sit between
+# the two studies (the second formants lower, aa and ao kept apart), and iy
+# takes the lower first formant of a high vowel without an onglide. These
+# middle values are also the ones the recognizer understands best.
+sound("iy", V + " front", vowel(300, 2300, 3000, 11))
+sound("ih", "sound vowel voiced front", vowel(430, 2030, 2680, 9))
+sound("eh", V + " front", vowel(580, 1800, 2600, 10))
+sound("ae", V + " front", vowel(590, 1950, 2600, 13))
+sound("aa", V + " back", vowel(750, 1150, 2500, 12))
+sound("ao", V + " back", vowel(600, 900, 2500, 12))
+sound("uh", "sound vowel voiced back", vowel(470, 1120, 2430, 9))
+sound("uw", V + " back", vowel(380, 1000, 2340, 11))
+sound("ah", "sound vowel voiced back", vowel(620, 1200, 2550, 10))
+# The reduced vowel sits at the middle of the space, between ih, eh, ah and
+# uh; er as heard's.
+sound("ax", "sound vowel voiced reduced", vowel(500, 1450, 2500, 5, a0=25))
+sound("er", "sound vowel voiced rhotic", vowel(470, 1380, 1710, 11))
+# Diphthongs. ey and ow start at the steady states of hayed and hoed and
+# move a little higher (ey fronter, ow backer); ay and aw start from a
+# central low vowel between ae and aa, oy from ao, and glide to the high
+# front or high back region without quite reaching iy or uw.
+sound("ey", V + " front diph", diph((480, 2090, 2690), (390, 2250, 2750), 13, 10))
+sound("ow", V + " back diph", diph((500, 910, 2460), (430, 850, 2400), 12, 9))
+sound("ay", V + " diph", diph((750, 1350, 2500), (440, 1950, 2600), 15, 12))
+sound("aw", V + " back diph", diph((750, 1350, 2500), (480, 1050, 2400), 15, 12))
+sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 13))
 
 
 # Bursts, by place: a weak diffuse burst falling from 1.5 kHz at the lips, a
@@ -282,6 +296,8 @@ def approx(f1, f2, f3, dur, a0=24):
         "AK": 0, "AC": 0, "AH": 0, "AN": 0, "A0": [(0, a0)]}
 
 
+# l as it opens a syllable (light); the phrase rules lower the second formant
+# of an l that closes one.
 L = "sound cons voiced sonorant"
 sound("l", L + " liquid", approx(360, 1000, 2600, 7))
 sound("r", L + " liquid rhotic", approx(420, 1100, 1550, 7))

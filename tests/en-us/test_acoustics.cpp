@@ -29,10 +29,10 @@ struct VowelCase {
 
 // The targets of the monophthongs (the values make_phonemes.py holds).
 const VowelCase kVowels[] = {
-    {"iy", 290, 2290, 3010}, {"ih", 390, 1990, 2550}, {"eh", 530, 1840, 2480},
-    {"ae", 660, 1720, 2410}, {"aa", 730, 1090, 2440}, {"ao", 570, 840, 2410},
-    {"uh", 440, 1020, 2240}, {"uw", 320, 870, 2240},  {"ah", 640, 1190, 2390},
-    {"er", 490, 1350, 1690},
+    {"iy", 300, 2300, 3000}, {"ih", 430, 2030, 2680}, {"eh", 580, 1800, 2600},
+    {"ae", 590, 1950, 2600}, {"aa", 750, 1150, 2500}, {"ao", 600, 900, 2500},
+    {"uh", 470, 1120, 2430}, {"uw", 380, 1000, 2340}, {"ah", 620, 1200, 2550},
+    {"er", 470, 1380, 1710},
 };
 
 // Each formant target is matched by the nearest measured resonance.

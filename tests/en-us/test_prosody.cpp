@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,78 @@ TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
   size_t after = silent.size() - last;
   EXPECT_GE(longest, 10u);  // a real pause at the comma
   EXPECT_LT(longest, after);
+}
+
+}  // namespace
+namespace {
+
+// Frame words of the output stage: the second formant (a frequency index),
+// the frication gain and the voicing gain.
+constexpr size_t kF2 = 3, kAC = 17, kA0 = 20;
+
+double index_hz(int16_t index) { return 200.0 * std::pow(2.0, (index - 3) / 24.0); }
+
+// An l that closes a syllable (after a vowel of its word, no vowel after
+// it) is dark: its second formant falls to about 850 Hz, where an l that
+// opens one, or stands between vowels, keeps it near 1 kHz.
+TEST(EnUsProsody, CodaLIsDark) {
+  struct Case {
+    const char *words;
+    bool dark;
+  };
+  const Case cases[] = {{"fiyl", true}, {"mihlk", true}, {"liyf", false}, {"fiylihng", false},
+                        {"ax liyf", false}};
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.words);
+    v.speak_phrase(c.words, ".");
+    double low = 1e9;
+    for (const auto &f : v.frames())
+      if (f[kA0] > 0) low = std::min(low, index_hz(f[kF2]));
+    if (c.dark)
+      EXPECT_NEAR(low, 850, 60);
+    else
+      EXPECT_GT(low, 930);
+  }
+}
+
+// A voiced fricative that ends a word before a pause loses part of its
+// voicing (by 6 dB or more, but keeps some); before a vowel or a word that
+// follows it stays voiced throughout.
+TEST(EnUsProsody, FinalVoicedFricativeFadesBeforePause) {
+  struct Case {
+    const char *words, *end;
+    bool fades;
+  };
+  const Case cases[] = {{"hihz", ".", true},      {"lahv", ",", true},      {"biydH", ".", true},
+                        {"hihzihz", ".", false}, {"hihz ihn", ".", false}, {"lahvz ihn", ".", false}};
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.words);
+    v.speak_phrase(c.words, c.end);
+    int16_t least = 99;
+    bool first = true;
+    // The voicing during the first fricative's noise (the frames after its
+    // first, which still carries the vowel's voicing).
+    const auto &frames = v.frames();
+    for (size_t i = 1; i < frames.size(); ++i) {
+      if (frames[i][kAC] == 0 || frames[i - 1][kAC] == 0) {
+        if (!first && frames[i][kAC] == 0) break;
+        continue;
+      }
+      first = false;
+      least = std::min(least, frames[i][kA0]);
+    }
+    ASSERT_FALSE(first);
+    if (c.fades) {
+      EXPECT_LE(least, 15);
+      EXPECT_GE(least, 10);
+    } else {
+      EXPECT_GE(least, 20);
+    }
+  }
 }
 
 }  // namespace
