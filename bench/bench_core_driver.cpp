@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ccore.h"
-#include "corespeak.h"
 #include "coresinks.h"
+#include "corespeak.h"
 #include "items.h"
 #include "resmgr.h"
 #include "resources.h"

@@ -26,7 +26,9 @@ std::vector<TestPhoneme> phonemes() {
   for (int i = 0; i < kLetters; ++i)
     p.push_back({std::string(1, static_cast<char>('a' + i)), kLetter | (is_vowel(i) ? kVowel : 0), 0xFFFFFFFF, {}});
   for (int i = 0; i < kLetters; ++i)
-    p.push_back({std::string(1, static_cast<char>('A' + i)), kSound | (is_vowel(i) ? kVowel : 0), 0xFFFFFFFF,
+    p.push_back({std::string(1, static_cast<char>('A' + i)),
+                 kSound | (is_vowel(i) ? kVowel : 0),
+                 0xFFFFFFFF,
                  {0x0002, 8}});  // default duration
   return p;
 }
@@ -48,14 +50,15 @@ Words letter_to_sound(const RuleImageBuilder &b, int32_t *rules) {
   for (int i = 0; i < kLetters; ++i) {
     for (int k = 1; k <= 8; ++k) {
       const int r = (i * 7 + k * 5) % kLetters;
-      add_rule(s, {CW_SCAN_CODE, letter(i), CW_MATCH_CODE, letter(r), CW_REPLACE, 0x0218, sound(i), sound(r), CW_CHANGED});
+      add_rule(s,
+               {CW_SCAN_CODE, letter(i), CW_MATCH_CODE, letter(r), CW_REPLACE, 0x0218, sound(i), sound(r), CW_CHANGED});
       ++n;
     }
     const int l = (i * 3 + 1) % kLetters;
     add_rule(s, {CW_SCAN_CODE, letter(i), CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, letter(l), CW_REPLACE, 0x010C,
                  sound((i + 1) % kLetters), CW_CHANGED});
-    add_rule(s, {CW_SCAN_CODE, letter(i), CW_MATCH_FEAT, vowel[0], vowel[1], vowel[2], vowel[3], CW_OPT_CODE,
-                 letter(l), CW_REPLACE, 0x010C, sound(i), CW_CHANGED});
+    add_rule(s, {CW_SCAN_CODE, letter(i), CW_MATCH_FEAT, vowel[0], vowel[1], vowel[2], vowel[3], CW_OPT_CODE, letter(l),
+                 CW_REPLACE, 0x010C, sound(i), CW_CHANGED});
     add_rule(s, {CW_SCAN_CODE, letter(i), CW_REPEAT_ELEM, 0x0101, 0x400A, 0, kLetter, 0, kLetter, CW_MATCH_CODE,
                  letter(i), CW_DELETE, 1});
     n += 3;
@@ -65,8 +68,10 @@ Words letter_to_sound(const RuleImageBuilder &b, int32_t *rules) {
     ++n;
   }
   // Durations: vowels before two consonants are shorter, every sound gets its own entry.
-  add_rule(s, {CW_SCAN_FEAT, 0, kVowel, 0, kVowel, CW_REPEAT_ELEM, 0x0200, 0x400A, 0, 0, 0, kVowel, CW_GET_ATTR,
-               0x0000, 0x0000, CW_LOAD_R, CW_MUL_SHR, 3, 2, CW_SET_ATTR_U8, 0x0000, 0x0000, CW_CHANGED});
+  add_rule(s, {CW_SCAN_FEAT, 0,         kVowel,     0, kVowel, CW_REPEAT_ELEM, 0x0200,
+               0x400A,       0,         0,          0, kVowel, CW_GET_ATTR,    0x0000,
+               0x0000,       CW_LOAD_R, CW_MUL_SHR, 3, 2,      CW_SET_ATTR_U8, 0x0000,
+               0x0000,       CW_CHANGED});
   add_rule(s, {CW_SCAN_FEAT, 0, kSound, 0, kSound, CW_GET_ATTR, 0x0000, 0x0000, CW_LOAD_R, CW_ADD, 1, CW_PUSH_A,
                CW_SET_ATTR_U8, 0x0000, 0x0000, CW_CHANGED});
   n += 2;

@@ -36,8 +36,7 @@ void BM_TextToSamples(benchmark::State &state) {
     audio += static_cast<int64_t>(samples.size());
     benchmark::DoNotOptimize(samples.data());
   }
-  state.counters["audio_s_per_s"] =
-      benchmark::Counter(static_cast<double>(audio) / rate, benchmark::Counter::kIsRate);
+  state.counters["audio_s_per_s"] = benchmark::Counter(static_cast<double>(audio) / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextToSamples)->Arg(16000)->Arg(22050)->Unit(benchmark::kMillisecond);
 

@@ -79,24 +79,24 @@ int32_t tts_init(tts_context **out, int16_t pool_size);
 // Faults that tts_check_rules names, the first one found. 0 is a sound image.
 enum : int32_t {
   TTS_RULES_OK = 0,
-  TTS_RULES_TOO_SMALL = -1,          // no image, or shorter than its 112-byte header
-  TTS_RULES_OFFSET_RANGE = -2,       // a header offset past the end of the image
-  TTS_RULES_MISSING = -3,            // phoneme table, section 0, 1 or 2, or character block absent
-  TTS_RULES_PARAM_TABLE = -4,        // the phoneme table starts inside the header
-  TTS_RULES_TOO_MANY_PARAMS = -5,    // more than 32 parameters, or more than the table holds
-  TTS_RULES_TOO_FEW_PARAMS = -6,     // fewer than 26 parameters
-  TTS_RULES_TOO_MANY_NAMES = -7,     // more than 31 names, or more than the table holds
-  TTS_RULES_LINK_PARAM = -8,         // parameter 4's base value names no parameter
-  TTS_RULES_PHONEME_RECORD = -9,     // a phoneme record of odd length or shorter than 12 bytes
-  TTS_RULES_PHONEME_RANGE = -10,     // the phoneme table runs off the image
-  TTS_RULES_PHONEME_TOO_LARGE = -11, // a record beyond the reach of a 16-bit phoneme code
-  TTS_RULES_REGION_NO_END = -12,     // a rule section whose region has no end offset
-  TTS_RULES_REGION_ORDER = -13,      // regions out of order or overlapping
-  TTS_RULES_ODD_OFFSET = -14,        // a rule region that starts or ends on an odd offset
-  TTS_RULES_BLOCK_RANGE = -15,       // the character or extended character block runs off the image
-  TTS_RULES_LEXICON_RUN = -16,       // a first-letter run that leaves the image or has no 0x7F end
-  TTS_RULES_LEXICON_BLOCK = -17,     // a lexicon block that runs off the image or is malformed
-  TTS_RULES_PROGRAM = -18,           // a rule section that does not decode
+  TTS_RULES_TOO_SMALL = -1,           // no image, or shorter than its 112-byte header
+  TTS_RULES_OFFSET_RANGE = -2,        // a header offset past the end of the image
+  TTS_RULES_MISSING = -3,             // phoneme table, section 0, 1 or 2, or character block absent
+  TTS_RULES_PARAM_TABLE = -4,         // the phoneme table starts inside the header
+  TTS_RULES_TOO_MANY_PARAMS = -5,     // more than 32 parameters, or more than the table holds
+  TTS_RULES_TOO_FEW_PARAMS = -6,      // fewer than 26 parameters
+  TTS_RULES_TOO_MANY_NAMES = -7,      // more than 31 names, or more than the table holds
+  TTS_RULES_LINK_PARAM = -8,          // parameter 4's base value names no parameter
+  TTS_RULES_PHONEME_RECORD = -9,      // a phoneme record of odd length or shorter than 12 bytes
+  TTS_RULES_PHONEME_RANGE = -10,      // the phoneme table runs off the image
+  TTS_RULES_PHONEME_TOO_LARGE = -11,  // a record beyond the reach of a 16-bit phoneme code
+  TTS_RULES_REGION_NO_END = -12,      // a rule section whose region has no end offset
+  TTS_RULES_REGION_ORDER = -13,       // regions out of order or overlapping
+  TTS_RULES_ODD_OFFSET = -14,         // a rule region that starts or ends on an odd offset
+  TTS_RULES_BLOCK_RANGE = -15,        // the character or extended character block runs off the image
+  TTS_RULES_LEXICON_RUN = -16,        // a first-letter run that leaves the image or has no 0x7F end
+  TTS_RULES_LEXICON_BLOCK = -17,      // a lexicon block that runs off the image or is malformed
+  TTS_RULES_PROGRAM = -18,            // a rule section that does not decode
 };
 
 // Checks a loaded rule image, still in file byte order, before it is swapped

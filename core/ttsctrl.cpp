@@ -16,6 +16,7 @@ constexpr int32_t kBuiltinVoices = 5;
 // The five built-in voice sets, read consecutively: a voice copies as many
 // values as the bound image has parameters (up to 32), so sets 0-3 read on
 // into the next set. Set 4 is followed by zeros so that no read leaves the table.
+// clang-format off
 constexpr int16_t kVoiceSets[kBuiltinVoices * kVoiceSetValues + TTS_MAX_PARAMS - kVoiceSetValues] = {
     // set 0
     0, 64, 64, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0,
@@ -30,6 +31,7 @@ constexpr int16_t kVoiceSets[kBuiltinVoices * kVoiceSetValues + TTS_MAX_PARAMS -
     // padding
     0, 0, 0,
 };
+// clang-format on
 
 // Voice values the core itself reads.
 constexpr int32_t kAspirationValue = 0;
@@ -41,9 +43,7 @@ constexpr intptr_t kQuery = -1;
 int16_t low16(intptr_t a) { return static_cast<int16_t>(a); }
 uint8_t low8(intptr_t a) { return static_cast<uint8_t>(a); }
 
-int32_t voice_value_count(const tts_context *ctx) {
-  return std::clamp<int32_t>(ctx->param_count, 0, TTS_MAX_PARAMS);
-}
+int32_t voice_value_count(const tts_context *ctx) { return std::clamp<int32_t>(ctx->param_count, 0, TTS_MAX_PARAMS); }
 
 using handler = intptr_t (*)(tts_context *, intptr_t);
 
@@ -105,8 +105,8 @@ intptr_t tts_set_mode(tts_context *ctx, intptr_t argument) {
   if (argument == kQuery) return static_cast<int16_t>(ctx->mode);
   uint16_t mode = static_cast<uint16_t>(argument);
   if (mode == 0) mode = 8;
-  if (mode & 0x0002) mode |= 0x0001;                          // announce capitals spells too
-  if ((mode & 0x01F0) && !(mode & 0x0004)) mode |= 0x0008;    // accumulate the phrase
+  if (mode & 0x0002) mode |= 0x0001;                        // announce capitals spells too
+  if ((mode & 0x01F0) && !(mode & 0x0004)) mode |= 0x0008;  // accumulate the phrase
   ctx->mode = mode;
   ctx->terminator = (argument >> 7) & 1;
   ctx->char_stored = 0;
@@ -153,9 +153,8 @@ intptr_t set_level(tts_context *ctx, int16_t &level, intptr_t a, Apply apply) {
 }
 
 intptr_t tts_set_pitch(tts_context *ctx, intptr_t a) {
-  return set_level(ctx, ctx->pitch_level, a, [ctx](int32_t level) {
-    ctx->voice_values[kPitchValue] = static_cast<int16_t>(3 * level - 150);
-  });
+  return set_level(ctx, ctx->pitch_level, a,
+                   [ctx](int32_t level) { ctx->voice_values[kPitchValue] = static_cast<int16_t>(3 * level - 150); });
 }
 
 intptr_t tts_set_aspiration(tts_context *ctx, intptr_t a) {
@@ -165,9 +164,8 @@ intptr_t tts_set_aspiration(tts_context *ctx, intptr_t a) {
 }
 
 intptr_t tts_set_dynamic(tts_context *ctx, intptr_t a) {
-  return set_level(ctx, ctx->dynamic_level, a, [ctx](int32_t level) {
-    ctx->voice_values[kDynamicValue] = static_cast<int16_t>(level * 5 / 2);
-  });
+  return set_level(ctx, ctx->dynamic_level, a,
+                   [ctx](int32_t level) { ctx->voice_values[kDynamicValue] = static_cast<int16_t>(level * 5 / 2); });
 }
 
 intptr_t tts_nop(tts_context *, intptr_t) { return 0; }
@@ -269,23 +267,40 @@ struct command_entry {
 
 // Indexed by command number; number 28 is not used.
 constexpr command_entry kCommands[] = {
-    {tts_init_cmd, false},          {tts_exit, true},
-    {tts_reset, true},              {tts_set_rules, true},
-    {tts_set_charset, true},        {tts_set_mode, true},
-    {tts_set_voice, true},          {tts_store_voice, true},
-    {tts_set_pitch, true},          {tts_set_aspiration, true},
-    {tts_set_dynamic, true},        {tts_nop, false},
-    {tts_nop, false},               {tts_set_variable, true},
-    {tts_set_mark_char, true},      {tts_set_escape_char, true},
-    {tts_set_output_flags, true},   {tts_set_phoneme_cb, true},
-    {tts_set_index_cb, true},       {tts_set_error_cb, true},
-    {tts_set_lookup_cb, true},      {tts_set_langlib, true},
-    {tts_set_user_data, true},      {tts_frames_left, true},
-    {tts_set_poll_cb, true},        {tts_set_poll_interval, true},
-    {tts_set_word_cb, true},        {tts_set_word_length, true},
-    {nullptr, false},               {tts_param_names, true},
-    {tts_set_hold, true},           {tts_set_event_cb, true},
-    {tts_set_marker, true},         {tts_swap_rules_cmd, false},
+    {tts_init_cmd, false},
+    {tts_exit, true},
+    {tts_reset, true},
+    {tts_set_rules, true},
+    {tts_set_charset, true},
+    {tts_set_mode, true},
+    {tts_set_voice, true},
+    {tts_store_voice, true},
+    {tts_set_pitch, true},
+    {tts_set_aspiration, true},
+    {tts_set_dynamic, true},
+    {tts_nop, false},
+    {tts_nop, false},
+    {tts_set_variable, true},
+    {tts_set_mark_char, true},
+    {tts_set_escape_char, true},
+    {tts_set_output_flags, true},
+    {tts_set_phoneme_cb, true},
+    {tts_set_index_cb, true},
+    {tts_set_error_cb, true},
+    {tts_set_lookup_cb, true},
+    {tts_set_langlib, true},
+    {tts_set_user_data, true},
+    {tts_frames_left, true},
+    {tts_set_poll_cb, true},
+    {tts_set_poll_interval, true},
+    {tts_set_word_cb, true},
+    {tts_set_word_length, true},
+    {nullptr, false},
+    {tts_param_names, true},
+    {tts_set_hold, true},
+    {tts_set_event_cb, true},
+    {tts_set_marker, true},
+    {tts_swap_rules_cmd, false},
     {tts_version, false},
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == CMD_VERSION + 1);
@@ -295,13 +310,27 @@ static_assert(sizeof kCommands / sizeof kCommands[0] == CMD_VERSION + 1);
 int16_t tts_clamp100(int16_t old, int16_t a) {
   int32_t level;
   switch (a) {
-    case -2: level = old + 1; break;
-    case -3: level = old - 1; break;
-    case -4: level = old + 2; break;
-    case -5: level = old - 2; break;
-    case -6: level = old + 5; break;
-    case -7: level = old - 5; break;
-    default: level = a; break;
+    case -2:
+      level = old + 1;
+      break;
+    case -3:
+      level = old - 1;
+      break;
+    case -4:
+      level = old + 2;
+      break;
+    case -5:
+      level = old - 2;
+      break;
+    case -6:
+      level = old + 5;
+      break;
+    case -7:
+      level = old - 5;
+      break;
+    default:
+      level = a;
+      break;
   }
   return static_cast<int16_t>(std::clamp(level, 0, 100));
 }
@@ -324,8 +353,7 @@ int32_t tts_init(tts_context **out, int16_t pool_size) {
   // The allocation is zero-filled: image, tables, callbacks, sections, poll
   // interval and hold start empty.
   std::fill(std::begin(ctx->var_preset), std::end(ctx->var_preset), int16_t{50});
-  for (int32_t v = 0; v < TTS_USER_VOICES; ++v)
-    std::copy_n(kVoiceSets, TTS_MAX_PARAMS, ctx->user_voice[v]);
+  for (int32_t v = 0; v < TTS_USER_VOICES; ++v) std::copy_n(kVoiceSets, TTS_MAX_PARAMS, ctx->user_voice[v]);
   tts_reset(ctx, 0);
   *out = ctx;
   return 0;

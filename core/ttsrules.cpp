@@ -46,6 +46,7 @@ const uint8_t tts_ansi_table[128] = {
 };
 
 // Digraphs of 128-255 as {default variant}, {"SP"/"IT" variant}.
+// clang-format off
 const tts_digraph_entry tts_digraph_table[128] = {
     {{0x22, 0x43}, {0x22, 0x43}},  // 80
     {{0x7D, 0x00}, {0x3A, 0x75}},  // 81
@@ -134,6 +135,7 @@ const tts_digraph_entry tts_digraph_table[128] = {
     {{0, 0}, {0, 0}},  // FE
     {{0, 0}, {0, 0}},  // FF
 };
+// clang-format on
 
 const char tts_default_param_names[24][3] = {
     "F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1", "C1", "K2",
@@ -145,8 +147,8 @@ namespace {
 // File byte order (before the swap).
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t be32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         p[3];
 }
 
 // The six rule regions in the order the swap walks them: the header word of
@@ -193,19 +195,17 @@ struct rules_view {
   size_t phonemes_end;      // byte after the phoneme table's zero word
   size_t section_start[6];  // by section number; 0 when absent
   size_t section_end[6];
-  size_t regions_end;       // end of the last rule region
+  size_t regions_end;  // end of the last rule region
 };
 
 int32_t check_header(rules_view &v) {
   if (v.size < TTS_IMG_PARAMS) return TTS_RULES_TOO_SMALL;
   for (int32_t i = 0; i < 16; ++i) v.word[i] = be32(v.data + 4 * i);
-  const int32_t offsets[] = {TTS_IMG_LEXICON,  TTS_IMG_SECTION3, TTS_IMG_SECTION4, TTS_IMG_PHONEMES,
-                             TTS_IMG_SECTION0, TTS_IMG_SECTION1, TTS_IMG_SECTION5, TTS_IMG_SECTION2,
-                             TTS_IMG_CHARS,    TTS_IMG_EXTENDED};
+  const int32_t offsets[] = {TTS_IMG_LEXICON,  TTS_IMG_SECTION3, TTS_IMG_SECTION4, TTS_IMG_PHONEMES, TTS_IMG_SECTION0,
+                             TTS_IMG_SECTION1, TTS_IMG_SECTION5, TTS_IMG_SECTION2, TTS_IMG_CHARS,    TTS_IMG_EXTENDED};
   for (int32_t at : offsets)
     if (v.word[at / 4] > v.size) return TTS_RULES_OFFSET_RANGE;
-  const int32_t required[] = {TTS_IMG_PHONEMES, TTS_IMG_SECTION0, TTS_IMG_SECTION1, TTS_IMG_SECTION2,
-                              TTS_IMG_CHARS};
+  const int32_t required[] = {TTS_IMG_PHONEMES, TTS_IMG_SECTION0, TTS_IMG_SECTION1, TTS_IMG_SECTION2, TTS_IMG_CHARS};
   for (int32_t at : required)
     if (v.word[at / 4] == 0) return TTS_RULES_MISSING;
   return TTS_RULES_OK;
@@ -323,9 +323,7 @@ int32_t check_block_lexicon(const rules_view &v) {
   return TTS_RULES_OK;
 }
 
-int32_t check_lexicon(rules_view &v) {
-  return v.word[TTS_IMG_LEXICON / 4] ? check_block_lexicon(v) : check_runs(v);
-}
+int32_t check_lexicon(rules_view &v) { return v.word[TTS_IMG_LEXICON / 4] ? check_block_lexicon(v) : check_runs(v); }
 
 // The steps in order; the first fault ends the check. A step that decodes
 // the rule programs belongs last, when the section bounds are known.
@@ -337,14 +335,14 @@ int32_t check_programs(rules_view &v) {
   for (int s = 0; s < 6; ++s) {
     const size_t start = v.section_start[s];
     if (start == 0) continue;
-    if (cw_check_section(v.data + start, v.section_end[s] - start, v.data + table, v.phonemes_end - table,
-                         nullptr) != 0)
+    if (cw_check_section(v.data + start, v.section_end[s] - start, v.data + table, v.phonemes_end - table, nullptr) !=
+        0)
       return TTS_RULES_PROGRAM;
   }
   return TTS_RULES_OK;
 }
 
-constexpr check_step kCheckSteps[] = {check_header, check_params, check_phonemes, check_regions,
+constexpr check_step kCheckSteps[] = {check_header, check_params,  check_phonemes, check_regions,
                                       check_blocks, check_lexicon, check_programs};
 
 }  // namespace
@@ -484,18 +482,30 @@ namespace {
 
 uint16_t class_word(int8_t code, int32_t x) {
   switch (code) {
-    case -6: return 0x0008;
-    case -5: return 0x0001;
-    case -4: return 0x0020;
-    case -3: return 0x0040;
-    case -2: return 0x0010;
-    case -1: return 0x0080;
-    case 0: return 0x0100;
-    case 1: return 0x0200;
-    case 2: return 0x0600;
-    case 3: return 0x0A00;
-    case 4: return 0x1020;
-    case 5: return 0x2100;
+    case -6:
+      return 0x0008;
+    case -5:
+      return 0x0001;
+    case -4:
+      return 0x0020;
+    case -3:
+      return 0x0040;
+    case -2:
+      return 0x0010;
+    case -1:
+      return 0x0080;
+    case 0:
+      return 0x0100;
+    case 1:
+      return 0x0200;
+    case 2:
+      return 0x0600;
+    case 3:
+      return 0x0A00;
+    case 4:
+      return 0x1020;
+    case 5:
+      return 0x2100;
     default:
       if (x >= 'a' && x <= '}') return 0x0600;
       if (x >= 'A' && x <= ']') return 0x0A00;
@@ -506,13 +516,17 @@ uint16_t class_word(int8_t code, int32_t x) {
 uint16_t fixed_bits(int32_t x) {
   switch (x) {
     case 9:
-    case 32: return 0x0002;   // blank
+    case 32:
+      return 0x0002;  // blank
     case 23:
-    case '.': return 0x0010;  // terminator (23: end of text)
+    case '.':
+      return 0x0010;  // terminator (23: end of text)
     case 10:
     case 12:
-    case 13: return 0x0004;   // line end
-    default: return 0;
+    case 13:
+      return 0x0004;  // line end
+    default:
+      return 0;
   }
 }
 

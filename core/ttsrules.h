@@ -15,29 +15,29 @@ struct tts_context;
 
 // Byte offsets of the image header's fields.
 enum : int32_t {
-  TTS_IMG_LEXICON = 12,      // word 3: core lexicon block, 0 = runs in the character block
-  TTS_IMG_SECTION3 = 20,     // word 5: first word-split pass (optional)
-  TTS_IMG_SECTION4 = 24,     // word 6: second word-split pass (optional)
-  TTS_IMG_PHONEMES = 32,     // word 8: phoneme table, end of the parameter table
-  TTS_IMG_SECTION0 = 36,     // word 9: letter-to-sound rules
-  TTS_IMG_SECTION1 = 40,     // word 10: token rules
-  TTS_IMG_SECTION5 = 44,     // word 11: rules before the phrase rules (optional)
-  TTS_IMG_SECTION2 = 48,     // word 12: phrase rules
-  TTS_IMG_CHARS = 52,        // word 13: character block
-  TTS_IMG_EXTENDED = 56,     // word 14: extended character block (optional)
-  TTS_IMG_HEADER_WORDS = 64, // bytes of the sixteen 32-bit header words
-  TTS_IMG_LANGUAGE = 64,     // two ASCII letters
-  TTS_IMG_NAME_COUNT = 106,  // 16-bit: twice the number of parameter names
-  TTS_IMG_PARAM_COUNT = 110, // 16-bit: twice the number of parameters
-  TTS_IMG_PARAMS = 112,      // parameter table
-  TTS_CHARS_INDEX = 128,     // first-letter index inside the character block
-  TTS_CHARS_RUNS = 384,      // lexicon runs inside the character block
-  TTS_EXT_CODES_HI = 256,    // extended block: class codes of 128-255
-  TTS_EXT_CODES_LO = 384,    // extended block: class codes of 0-127
+  TTS_IMG_LEXICON = 12,       // word 3: core lexicon block, 0 = runs in the character block
+  TTS_IMG_SECTION3 = 20,      // word 5: first word-split pass (optional)
+  TTS_IMG_SECTION4 = 24,      // word 6: second word-split pass (optional)
+  TTS_IMG_PHONEMES = 32,      // word 8: phoneme table, end of the parameter table
+  TTS_IMG_SECTION0 = 36,      // word 9: letter-to-sound rules
+  TTS_IMG_SECTION1 = 40,      // word 10: token rules
+  TTS_IMG_SECTION5 = 44,      // word 11: rules before the phrase rules (optional)
+  TTS_IMG_SECTION2 = 48,      // word 12: phrase rules
+  TTS_IMG_CHARS = 52,         // word 13: character block
+  TTS_IMG_EXTENDED = 56,      // word 14: extended character block (optional)
+  TTS_IMG_HEADER_WORDS = 64,  // bytes of the sixteen 32-bit header words
+  TTS_IMG_LANGUAGE = 64,      // two ASCII letters
+  TTS_IMG_NAME_COUNT = 106,   // 16-bit: twice the number of parameter names
+  TTS_IMG_PARAM_COUNT = 110,  // 16-bit: twice the number of parameters
+  TTS_IMG_PARAMS = 112,       // parameter table
+  TTS_CHARS_INDEX = 128,      // first-letter index inside the character block
+  TTS_CHARS_RUNS = 384,       // lexicon runs inside the character block
+  TTS_EXT_CODES_HI = 256,     // extended block: class codes of 128-255
+  TTS_EXT_CODES_LO = 384,     // extended block: class codes of 0-127
   TTS_EXT_SIZE = 512,
-  TTS_PHONEME_MIN = 12,      // smallest phoneme record: length, key, features, mask
-  TTS_LINK_PARAM = 4,        // parameter whose base value names another parameter
-  TTS_MIN_PARAMS = 26,       // the output stage addresses parameters 0 to 25
+  TTS_PHONEME_MIN = 12,  // smallest phoneme record: length, key, features, mask
+  TTS_LINK_PARAM = 4,    // parameter whose base value names another parameter
+  TTS_MIN_PARAMS = 26,   // the output stage addresses parameters 0 to 25
 };
 
 // Reads a 16-bit or 32-bit field of a swapped image (machine byte order, any alignment).
@@ -53,9 +53,9 @@ inline uint32_t tts_read32(const uint8_t *p) {
 }
 
 // Built-in tables, indexed by character - 128 where they cover 128-255.
-extern const int8_t tts_class_codes[128];   // class codes of 128-255 without an extended block
-extern const uint8_t tts_mac_table[128];    // Mac Roman 0x80-0xFF -> code page 850, 0 = none
-extern const uint8_t tts_ansi_table[128];   // Latin-1 0x80-0xFF -> code page 850, 0 = none
+extern const int8_t tts_class_codes[128];  // class codes of 128-255 without an extended block
+extern const uint8_t tts_mac_table[128];   // Mac Roman 0x80-0xFF -> code page 850, 0 = none
+extern const uint8_t tts_ansi_table[128];  // Latin-1 0x80-0xFF -> code page 850, 0 = none
 struct tts_digraph_entry {
   uint8_t normal[2];  // default variant
   uint8_t spit[2];    // variant of the language codes "SP" and "IT"

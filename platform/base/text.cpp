@@ -160,7 +160,7 @@ std::string Utf16ToCp1252(std::u16string_view text, size_t* replaced) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);  // a pair: one character
-    appendCp1252(out, c, &bad);  // a lone surrogate has no byte either
+    appendCp1252(out, c, &bad);                                   // a lone surrogate has no byte either
   }
   if (replaced) *replaced = bad;
   return out;

@@ -175,10 +175,18 @@ HFILE FileOpen(std::string_view name, FileAccess access, FileShare share, FileDi
   if (FileHasOption(options, FileOption::NoFollow)) flags |= O_NOFOLLOW;
   const mode_t createMode = FileHasOption(options, FileOption::OwnerOnly) ? 0600 : 0666;
   switch (access) {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::Write: flags |= O_WRONLY; break;
-    case FileAccess::ReadWrite: flags |= O_RDWR; break;
-    default: errno = EINVAL; return INVALID_HFILE;
+    case FileAccess::Read:
+      flags |= O_RDONLY;
+      break;
+    case FileAccess::Write:
+      flags |= O_WRONLY;
+      break;
+    case FileAccess::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    default:
+      errno = EINVAL;
+      return INVALID_HFILE;
   }
   if (static_cast<uint32_t>(share) > static_cast<uint32_t>(FileShare::ReadWrite)) {
     errno = EINVAL;
@@ -261,10 +269,18 @@ bool FileWrite(HFILE file, const void* buffer, DWORD count, DWORD* done) {
 bool FileSeek(HFILE file, int64_t offset, FileOrigin origin, int64_t* position) {
   int whence;
   switch (origin) {
-    case FileOrigin::Begin: whence = SEEK_SET; break;
-    case FileOrigin::Current: whence = SEEK_CUR; break;
-    case FileOrigin::End: whence = SEEK_END; break;
-    default: errno = EINVAL; return false;
+    case FileOrigin::Begin:
+      whence = SEEK_SET;
+      break;
+    case FileOrigin::Current:
+      whence = SEEK_CUR;
+      break;
+    case FileOrigin::End:
+      whence = SEEK_END;
+      break;
+    default:
+      errno = EINVAL;
+      return false;
   }
   const off_t p = lseek(file, offset, whence);
   if (p < 0) return false;

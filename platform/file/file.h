@@ -50,8 +50,8 @@ std::string SystemPath(std::string_view path);
 bool FileFullPath(std::string_view path, std::string* full);
 
 // File attribute bits (the Windows values).
-constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;   // no write permission for anyone
-constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;     // the name starts with '.'
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;  // no write permission for anyone
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;    // the name starts with '.'
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 
 struct FileStat {

@@ -34,7 +34,7 @@ struct Loop::Impl {
   struct Timer {
     QWORD interval;
     QWORD due;
-    uint64_t order;  // ties between timers due at the same time go by this
+    uint64_t order;              // ties between timers due at the same time go by this
     std::function<bool()> fire;  // false: the timer's target is gone, drop it
   };
   // A window timer's key is (window number, id); other timers use window 0.
@@ -66,7 +66,8 @@ struct Loop::Impl {
   void drainLocked() const {
     for (int fd : {eventFd, timerFd}) {
       uint64_t count;
-      if (fd >= 0) [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
+      if (fd >= 0) [[maybe_unused]]
+        const ssize_t n = read(fd, &count, sizeof count);
     }
   }
 
@@ -308,7 +309,8 @@ bool Loop::runUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     if (done()) return true;
     if (m.epollFd < 0) return false;  // nothing to wait on
     int waitMs = -1;
-    if (deadline != kNoTime) waitMs = static_cast<int>(std::min<QWORD>(deadline - std::min(deadline, m.now()), INT_MAX));
+    if (deadline != kNoTime)
+      waitMs = static_cast<int>(std::min<QWORD>(deadline - std::min(deadline, m.now()), INT_MAX));
     epoll_event ev;
     epoll_wait(m.epollFd, &ev, 1, waitMs);
   }
@@ -374,7 +376,7 @@ bool SameName(const std::string& a, const char* b) {
 }
 
 std::vector<std::unique_ptr<WindowClass>>::iterator FindClassLocked(WindowTable& t, HINSTANCE instance,
-                                                                      const char* name) {
+                                                                    const char* name) {
   return std::find_if(t.classes.begin(), t.classes.end(), [&](const std::unique_ptr<WindowClass>& c) {
     return c->desc.hInstance == instance && SameName(c->name, name);
   });
@@ -451,8 +453,8 @@ BOOL GetClassInfoA(HINSTANCE instance, const char* className, WNDCLASSA* windowC
   return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   Loop* loop = Loop::current();
   if (loop == nullptr || className == nullptr) return nullptr;
   auto w = std::make_shared<Window>();
@@ -469,7 +471,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     t.windows.emplace(w->number, w);
   }
   const HWND window = HandleOf(w->number);
-  CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+  CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                        windowName, className, exStyle};
   if (w->proc(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0) {
     RemoveWindow(w->number);

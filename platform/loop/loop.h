@@ -189,8 +189,8 @@ BOOL GetClassInfoA(HINSTANCE instance, const char* className, WNDCLASSA* windowC
 
 // Position, size, parent and menu are kept for WM_CREATE only; windows are
 // never shown.
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 inline HWND CreateWindowA(const char* className, const char* windowName, DWORD style, int x, int y, int width,
                           int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);

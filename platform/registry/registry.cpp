@@ -16,9 +16,9 @@ using regtree::Store;
 // An open key: where it is and what it may do.
 struct HKEY__ {
   Store store = Store::Machine;
-  Path path;           // below the store's root
-  REGSAM access = 0;   // as granted
-  bool root = false;   // stands for a root, which exists even while its key does not
+  Path path;             // below the store's root
+  REGSAM access = 0;     // as granted
+  bool root = false;     // stands for a root, which exists even while its key does not
   bool classes = false;  // reached through HKEY_CLASSES_ROOT
 };
 
@@ -70,9 +70,7 @@ const HKEY__* handleFor(HKEY key, REGSAM right, const char* what, LONG* code) {
   return h;
 }
 
-bool validValueName(const char* name) {
-  return !name || (strlen(name) <= kMaxValueName && !strpbrk(name, "\r\n"));
-}
+bool validValueName(const char* name) { return !name || (strlen(name) <= kMaxValueName && !strpbrk(name, "\r\n")); }
 
 std::string joined(const Path& path, size_t from) {
   std::string out;

@@ -128,9 +128,9 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* re
                    DWORD* dataSize);
 // Counts and longest lengths (names in characters without the terminator,
 // data in bytes); every out pointer may be null.
-LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classSize, DWORD* reserved, DWORD* subKeys,
-                      DWORD* maxSubKeyLen, DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen,
-                      DWORD* maxValueLen, DWORD* securityDescriptor, FILETIME* lastWrite);
+LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classSize, DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLen,
+                      DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen,
+                      DWORD* securityDescriptor, FILETIME* lastWrite);
 
 // Deletes a subkey that has no subkeys of its own (ERROR_ACCESS_DENIED
 // otherwise, as Windows NT answers).

@@ -62,12 +62,16 @@ LONG codeOf(int err, bool reading) {
   switch (err) {
     case EACCES:
     case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
-    default: return reading ? ERROR_READ_FAULT : ERROR_WRITE_FAULT;
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case ENOMEM:
+      return ERROR_OUTOFMEMORY;
+    default:
+      return reading ? ERROR_READ_FAULT : ERROR_WRITE_FAULT;
   }
 }
 

@@ -291,7 +291,8 @@ class Parser {
       }
       for (char d : digits) v = (v << 4) | static_cast<DWORD>(hexDigit(d));
       c->type = REG_DWORD;
-      c->data = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
+      c->data = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+                 static_cast<BYTE>(v >> 24)};
       return true;
     }
     if (startsWithNoCase(s, "hex:")) {
@@ -339,7 +340,8 @@ class Parser {
         *why = "hex data must be bytes of one or two hexadecimal digits between commas";
         return false;
       }
-      out->push_back(static_cast<BYTE>(byte.size() == 1 ? hexDigit(byte[0]) : hexDigit(byte[0]) * 16 + hexDigit(byte[1])));
+      out->push_back(
+          static_cast<BYTE>(byte.size() == 1 ? hexDigit(byte[0]) : hexDigit(byte[0]) * 16 + hexDigit(byte[1])));
       if (comma == std::string_view::npos) return true;
       rest.remove_prefix(comma + 1);
     }
@@ -359,13 +361,17 @@ bool parseText(std::string_view text, std::vector<Change>* changes, std::string*
 void applyChanges(Key& root, const std::vector<Change>& changes) {
   for (const Change& c : changes) {
     switch (c.kind) {
-      case Change::CreateKey: makeKey(root, c.path); break;
+      case Change::CreateKey:
+        makeKey(root, c.path);
+        break;
       case Change::DeleteKey: {
         const Path parent(c.path.begin(), c.path.end() - 1);
         if (Key* k = findKey(root, parent)) k->removeSubkey(c.path.back());
         break;
       }
-      case Change::SetValue: makeKey(root, c.path).setValue(c.valueName, c.type, c.data); break;
+      case Change::SetValue:
+        makeKey(root, c.path).setValue(c.valueName, c.type, c.data);
+        break;
       case Change::DeleteValue:
         if (Key* k = findKey(root, c.path)) k->removeValue(c.valueName);
         break;

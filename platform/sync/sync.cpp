@@ -71,7 +71,8 @@ bool SyncMutex::Unlock() { return valid_ && pthread_mutex_unlock(&mutex_) == 0; 
 
 // ---- SyncEvent ----
 
-SyncEvent::SyncEvent(bool manualReset, bool initiallySignalled) : manual_(manualReset), signalled_(initiallySignalled) {}
+SyncEvent::SyncEvent(bool manualReset, bool initiallySignalled)
+    : manual_(manualReset), signalled_(initiallySignalled) {}
 
 SyncWait SyncEvent::Wait(DWORD timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);

@@ -122,8 +122,7 @@ bool WavWriteFile(std::string_view path, const int16_t* samples, size_t count, D
   return true;
 }
 
-bool WavReadFile(std::string_view path, std::vector<int16_t>* samples, DWORD* samplesPerSecond,
-                 std::string* error) {
+bool WavReadFile(std::string_view path, std::vector<int16_t>* samples, DWORD* samplesPerSecond, std::string* error) {
   WavReader r;
   if (!r.Open(path)) return fail(error, r.Error());
   std::vector<int16_t> data(static_cast<size_t>(r.Length()));

@@ -68,5 +68,4 @@ class WavReader {
 // Whole files at once; `error` (may be null) receives the reason of a failure.
 bool WavWriteFile(std::string_view path, const int16_t* samples, size_t count, DWORD samplesPerSecond,
                   std::string* error);
-bool WavReadFile(std::string_view path, std::vector<int16_t>* samples, DWORD* samplesPerSecond,
-                 std::string* error);
+bool WavReadFile(std::string_view path, std::vector<int16_t>* samples, DWORD* samplesPerSecond, std::string* error);

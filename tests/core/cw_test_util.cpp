@@ -58,9 +58,7 @@ uint16_t CwTest::code(const char *symbol) const {
   return 0;
 }
 
-void CwTest::parse(const char *text) {
-  ASSERT_EQ(tps_parse(ctx, 0, text, text + std::strlen(text)), 0);
-}
+void CwTest::parse(const char *text) { ASSERT_EQ(tps_parse(ctx, 0, text, text + std::strlen(text)), 0); }
 
 std::string CwTest::text() {
   char buffer[256];
@@ -68,9 +66,7 @@ std::string CwTest::text() {
   return buffer;
 }
 
-uint16_t CwTest::run(const Words &program) {
-  return cw_run(ctx, reinterpret_cast<const uint8_t *>(program.data()));
-}
+uint16_t CwTest::run(const Words &program) { return cw_run(ctx, reinterpret_cast<const uint8_t *>(program.data())); }
 
 phoneme_element *CwTest::elem(int32_t i) {
   phoneme_element *e = ctx->pending.head.next;

@@ -17,12 +17,9 @@ RuleImageBuilder op_image_builder(int32_t count) {
 }
 
 uint16_t op_entry(int32_t key, int32_t words) { return static_cast<uint16_t>(key << 8 | (words * 2)); }
-uint16_t op_point(int32_t time, int32_t value) {
-  return static_cast<uint16_t>((time & 0xFF) << 8 | (value & 0xFF));
-}
+uint16_t op_point(int32_t time, int32_t value) { return static_cast<uint16_t>((time & 0xFF) << 8 | (value & 0xFF)); }
 
-phoneme_element *OpContext::add(size_t phoneme, const std::vector<uint16_t> &words,
-                                std::vector<int32_t> areas) {
+phoneme_element *OpContext::add(size_t phoneme, const std::vector<uint16_t> &words, std::vector<int32_t> areas) {
   std::vector<uint8_t> bytes(words.size() * 2);
   if (!words.empty()) std::memcpy(bytes.data(), words.data(), bytes.size());
   if (areas.empty()) {

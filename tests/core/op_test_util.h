@@ -24,8 +24,7 @@ class OpContext {
   // entry words `words` (native order), laid out in areas of `areas` bytes:
   // the inline area first, then one continuation block per further size.
   // Without sizes the areas are filled in turn.
-  phoneme_element *add(size_t phoneme, const std::vector<uint16_t> &words = {},
-                       std::vector<int32_t> areas = {});
+  phoneme_element *add(size_t phoneme, const std::vector<uint16_t> &words = {}, std::vector<int32_t> areas = {});
 
   RuleImageBuilder builder;
   TestCore core;

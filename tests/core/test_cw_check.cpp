@@ -24,11 +24,32 @@ class CwCheck : public CwTest {
                     Words{CW_MARK_PAIR, CW_LEFT_OF_FOCUS, CW_GOTO_FIRST, CW_GOTO_LAST}),
         rule({CW_GET_ATTR, 0x0093, CW_GET_ATTR, 0x0010, 0xFE80, CW_SET_ATTR_S8, 0x0110, 0, CW_SET_ATTR_U8, 0xFF95,
               CW_SET_ATTR, 0x0130, 0x0200}),
-        rule({CW_LOAD, 1, CW_LOAD_R, CW_NEG_R, CW_ADD, 2, CW_ADD_R, CW_SUB, 3, CW_SUB_R, CW_ABS, CW_MUL, 4,
-              CW_MUL_R, CW_DIV, 5, CW_DIV_R, CW_DIV2, 6, CW_DIV2_R, CW_MUL_SHR, 7, 8, CW_SHR16, 9, CW_SHR, 10,
-              CW_SHL, 11, CW_PUSH_A, CW_PUSH_B, CW_POP_A, CW_POP_B, CW_GET_V0, CW_GET_V1, CW_GET_V2, CW_GET_V3,
-              CW_SET_V0, CW_SET_V1, CW_SET_V2, CW_SET_V3, CW_GET_VAR, 9, CW_SET_VAR, 0, CW_SKIP_WORD, 0xFFFF, 500,
-              0x1234, 504, 0}),
+        rule({CW_LOAD,    1,
+              CW_LOAD_R,  CW_NEG_R,
+              CW_ADD,     2,
+              CW_ADD_R,   CW_SUB,
+              3,          CW_SUB_R,
+              CW_ABS,     CW_MUL,
+              4,          CW_MUL_R,
+              CW_DIV,     5,
+              CW_DIV_R,   CW_DIV2,
+              6,          CW_DIV2_R,
+              CW_MUL_SHR, 7,
+              8,          CW_SHR16,
+              9,          CW_SHR,
+              10,         CW_SHL,
+              11,         CW_PUSH_A,
+              CW_PUSH_B,  CW_POP_A,
+              CW_POP_B,   CW_GET_V0,
+              CW_GET_V1,  CW_GET_V2,
+              CW_GET_V3,  CW_SET_V0,
+              CW_SET_V1,  CW_SET_V2,
+              CW_SET_V3,  CW_GET_VAR,
+              9,          CW_SET_VAR,
+              0,          CW_SKIP_WORD,
+              0xFFFF,     500,
+              0x1234,     504,
+              0}),
     });
   }
 };
@@ -45,9 +66,9 @@ TEST_F(CwCheck, AWellFormedSectionIsAccepted) {
 }
 
 TEST_F(CwCheck, ASectionIsCheckedAsLoadedAndRunAfterTheSwap) {
-  const Words program = section({rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS,
-                                            CW_MATCH_CODE_LEFT, code("A")} +
-                                      replace(1, {code("X")}) + Words{CW_CHANGED})});
+  const Words program = section(
+      {rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, code("A")} +
+            replace(1, {code("X")}) + Words{CW_CHANGED})});
   builder.sections[0] = program;
   build(builder.phonemes, 64);
   const size_t start = image_get32(file_image, 36);  // section 0's region ends where section 1's begins
@@ -90,13 +111,16 @@ TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
       {"odd opcode", section({rule({CW_NOP, 65})}), CW_ST_BAD_OPCODE, 8},
       {"begin word inside a body", section({rule({CW_RULE, 2})}), CW_ST_BAD_LAYOUT, 6},
       {"pattern shorter than its code test", section({rule({CW_FOCUS_ELEM, 0x8002, A})}), CW_ST_BAD_PATTERN, 8},
-      {"pattern shorter than its feature test", section({rule({CW_FOCUS_ELEM, 0x4006, 0, 0, 0, 0})}), CW_ST_BAD_PATTERN, 8},
+      {"pattern shorter than its feature test", section({rule({CW_FOCUS_ELEM, 0x4006, 0, 0, 0, 0})}), CW_ST_BAD_PATTERN,
+       8},
       {"pattern past the rule", section({rule({CW_FOCUS_ELEM, 0x8FFE, A})}), CW_ST_BAD_PATTERN, 8},
-      {"condition constant past the pattern", section({rule({CW_FOCUS_ELEM, 0x2004, 0x931E, 5})}), CW_ST_BAD_PATTERN, 8},
+      {"condition constant past the pattern", section({rule({CW_FOCUS_ELEM, 0x2004, 0x931E, 5})}), CW_ST_BAD_PATTERN,
+       8},
       {"repeat pattern past the rule", section({rule({CW_REPEAT_ELEM, 0x0101, 0x8006, A})}), CW_ST_BAD_PATTERN, 10},
       {"repeat without its pattern", section({rule({CW_REPEAT_ELEM_LEFT, 0x0101})}), CW_ST_BAD_LAYOUT, 10},
       {"odd replace code", section({rule(replace(1, {1}))}), CW_ST_BAD_CODE, 10},
-      {"replace code inside a record", section({rule(replace(1, {static_cast<uint16_t>(code("A") + 2)}))}), CW_ST_BAD_CODE, 10},
+      {"replace code inside a record", section({rule(replace(1, {static_cast<uint16_t>(code("A") + 2)}))}),
+       CW_ST_BAD_CODE, 10},
       {"replace code past the table", section({rule(replace(0, {A, 0x7000}))}), CW_ST_BAD_CODE, 12},
       {"negative replace code", section({rule(replace(1, {0x8000}, CW_REPLACE_NEXT))}), CW_ST_BAD_CODE, 10},
       {"replace count not a multiple of 12", section({rule({CW_REPLACE, 0x0105, A})}), CW_ST_BAD_LAYOUT, 6},
@@ -120,8 +144,9 @@ TEST_F(CwCheck, EveryAcceptedMutationOfAProgramRunsToAStatus) {
   // without a crash, a hang or a broken list.
   std::mt19937 rng(470);
   const Words base = every_opcode() + Words{0, 0, 0};
-  const uint16_t interesting[] = {0, 1, 2, 4, 8, 12, 16, 20, 0x0100, 0x0203, 0x2004, 0x8006, 0xFFFF, 0x7FFF,
-                                  0x8000, CW_CHANGED, CW_DELETE, CW_REPLACE, CW_SET_ATTR, CW_DIV, 9, 10};
+  const uint16_t interesting[] = {0,         1,          2,           4,      8,      12,     16,     20,
+                                  0x0100,    0x0203,     0x2004,      0x8006, 0xFFFF, 0x7FFF, 0x8000, CW_CHANGED,
+                                  CW_DELETE, CW_REPLACE, CW_SET_ATTR, CW_DIV, 9,      10};
   int32_t accepted = 0;
   ctx->cw.step_limit = 20000;
   for (int32_t round = 0; round < 3000; ++round) {
@@ -129,10 +154,18 @@ TEST_F(CwCheck, EveryAcceptedMutationOfAProgramRunsToAStatus) {
     for (int32_t n = 1 + static_cast<int32_t>(rng() % 3); n > 0; --n) {
       const size_t at = 1 + rng() % (w.size() - 1);
       switch (rng() % 4) {
-        case 0: w[at] = static_cast<uint16_t>(rng()); break;
-        case 1: w[at] = interesting[rng() % std::size(interesting)]; break;
-        case 2: w[at] = static_cast<uint16_t>(4 * (rng() % 128)); break;
-        default: w[at] = static_cast<uint16_t>(w[at] + (rng() % 2 ? 2 : -2)); break;
+        case 0:
+          w[at] = static_cast<uint16_t>(rng());
+          break;
+        case 1:
+          w[at] = interesting[rng() % std::size(interesting)];
+          break;
+        case 2:
+          w[at] = static_cast<uint16_t>(4 * (rng() % 128));
+          break;
+        default:
+          w[at] = static_cast<uint16_t>(w[at] + (rng() % 2 ? 2 : -2));
+          break;
       }
     }
     if (check(w) != 0) continue;

@@ -27,9 +27,9 @@ TEST_F(CwElem, DeleteRemovesFromTheFocusAndRetriesAtTheSameStart) {
   parse("ABED");
   phoneme_element *b = elem(1);
   phoneme_element *e = elem(2);
-  const Words prog = section({rule(count_attempt() +
-                                   Words{CW_FOCUS_CODE, code("A"), CW_MATCH_CODE, code("B"), CW_FOCUS_NEXT,
-                                         CW_DELETE, 0xFF02})});  // the count word's high byte is not used
+  const Words prog =
+      section({rule(count_attempt() + Words{CW_FOCUS_CODE, code("A"), CW_MATCH_CODE, code("B"), CW_FOCUS_NEXT,
+                                            CW_DELETE, 0xFF02})});  // the count word's high byte is not used
   ctx->cw.v[0] = 0;
   EXPECT_EQ(run(prog), 0);
   EXPECT_EQ(text(), "AD");
@@ -210,7 +210,7 @@ TEST_F(CwElem, MovingTheFocusAndTheCurrentElement) {
 
 TEST_F(CwElem, EditsWithTheFocusOnAnEndNodeStopWith0x61) {
   const uint16_t A = code("A");
-  const Words on_tail = {CW_FOCUS_CODE, A, CW_FOCUS_NEXT};      // the focus steps past the last element
+  const Words on_tail = {CW_FOCUS_CODE, A, CW_FOCUS_NEXT};         // the focus steps past the last element
   const Words on_head = Words{CW_FOCUS_CODE, A} + replace(1, {});  // the focus is the element before: the head
   struct Case {
     const char *name;

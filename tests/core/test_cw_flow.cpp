@@ -18,9 +18,9 @@ TEST_F(CwFlow, EndReturnsZeroAndAnUndefinedOpcodeStopsWith0x10) {
 
 TEST_F(CwFlow, TheExampleRuleTurnsABDIntoAXD) {
   parse("ABD");
-  const Words prog = section({rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS,
-                                         CW_MATCH_CODE_LEFT, code("A")} +
-                                   replace(1, {code("X")}) + Words{CW_CHANGED})});
+  const Words prog = section(
+      {rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, code("A")} +
+            replace(1, {code("X")}) + Words{CW_CHANGED})});
   EXPECT_EQ(run(prog), 0);
   EXPECT_EQ(text(), "AXD");
 }
@@ -59,8 +59,8 @@ TEST_F(CwFlow, KindZeroMakesOnePassAndKindOneRepeatsWhileChanged) {
   EXPECT_EQ(text(), "AABBB");
   tpe_release_pending(ctx);
   parse("ABBBB");
-  EXPECT_EQ(run(section({rule_repeat(body), rule(Words{CW_SCAN_CODE, code("A")} + replace(1, {code("X")}) +
-                                                 Words{CW_CHANGED})})),
+  EXPECT_EQ(run(section({rule_repeat(body),
+                         rule(Words{CW_SCAN_CODE, code("A")} + replace(1, {code("X")}) + Words{CW_CHANGED})})),
             0);
   EXPECT_EQ(text(), "XAXAX");  // every B became A, then the next rule ran once over the result
 }

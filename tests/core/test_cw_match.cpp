@@ -34,24 +34,37 @@ TEST_F(CwMatch, EachMatchingOpcodeAppliesWhereItsTestsHold) {
       {"optional feature", "DABDB", Words{CW_FOCUS_CODE, D, CW_OPT_FEAT} + vowel + Words{CW_MATCH_CODE, B}, "ABB"},
       {"focus element", "ABA", Words{CW_FOCUS_ELEM} + pattern(A, vowel, cond(0x93, 30, 5)), "B"},
       {"focus element, condition fails", "ABA", Words{CW_FOCUS_ELEM} + pattern(A, vowel, cond(0x93, 24, 5)), "ABA"},
-      {"repeat 2+3 of 1", "ZBC", Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "ZBC"},
-      {"repeat 2+3 of 2", "ZBBC", Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "BBC"},
-      {"repeat 2+3 of 5", "ZBBBBBC", Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "BBBBBC"},
-      {"repeat 2+3 of 6", "ZBBBBBBC", Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "ZBBBBBBC"},
+      {"repeat 2+3 of 1", "ZBC", Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C},
+       "ZBC"},
+      {"repeat 2+3 of 2", "ZBBC",
+       Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "BBC"},
+      {"repeat 2+3 of 5", "ZBBBBBC",
+       Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "BBBBBC"},
+      {"repeat 2+3 of 6", "ZBBBBBBC",
+       Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B) + Words{CW_MATCH_CODE, C}, "ZBBBBBBC"},
       {"repeat to the tail", "ZB", Words{CW_FOCUS_CODE, Z, CW_REPEAT_ELEM, 0x0203} + pattern(B), "ZB"},
       {"match code left", "ABCB", {CW_SCAN_CODE, B, CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, A}, "ACB"},
-      {"optional code left", "AEBAB", {CW_SCAN_CODE, B, CW_LEFT_OF_FOCUS, CW_OPT_CODE_LEFT, E, CW_MATCH_CODE_LEFT, A}, "AEA"},
+      {"optional code left",
+       "AEBAB",
+       {CW_SCAN_CODE, B, CW_LEFT_OF_FOCUS, CW_OPT_CODE_LEFT, E, CW_MATCH_CODE_LEFT, A},
+       "AEA"},
       {"match feature left", "DBEB", Words{CW_SCAN_CODE, B, CW_LEFT_OF_FOCUS, CW_MATCH_FEAT_LEFT} + vowel, "DBE"},
       {"optional feature left", "BEDBD",
        Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_OPT_FEAT_LEFT} + vowel + Words{CW_MATCH_CODE_LEFT, B}, "BEB"},
-      {"repeat left 1+2 of 1", "BAD", Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0102} +
-                                          pattern(-1, vowel) + Words{CW_MATCH_CODE_LEFT, B}, "BA"},
-      {"repeat left 1+2 of 3", "BAEAD", Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0102} +
-                                            pattern(-1, vowel) + Words{CW_MATCH_CODE_LEFT, B}, "BAEA"},
-      {"repeat left 1+2 of 4", "BAEAED", Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0102} +
-                                             pattern(-1, vowel) + Words{CW_MATCH_CODE_LEFT, B}, "BAEAED"},
-      {"repeat left to the head", "AD", Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0200} +
-                                           pattern(-1, vowel), "AD"},
+      {"repeat left 1+2 of 1", "BAD",
+       Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0102} + pattern(-1, vowel) +
+           Words{CW_MATCH_CODE_LEFT, B},
+       "BA"},
+      {"repeat left 1+2 of 3", "BAEAD",
+       Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0102} + pattern(-1, vowel) +
+           Words{CW_MATCH_CODE_LEFT, B},
+       "BAEA"},
+      {"repeat left 1+2 of 4", "BAEAED",
+       Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0102} + pattern(-1, vowel) +
+           Words{CW_MATCH_CODE_LEFT, B},
+       "BAEAED"},
+      {"repeat left to the head", "AD",
+       Words{CW_SCAN_CODE, D, CW_LEFT_OF_FOCUS, CW_REPEAT_ELEM_LEFT, 0x0200} + pattern(-1, vowel), "AD"},
   };
   for (const MatchCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,10 +99,12 @@ TEST_F(CwMatch, TheFocusGuardKeepsAPassFromTakingAFocusAtOrBeforeAnEdit) {
        "XB", 3},
       // Stepping right off the edited focus clears the guard.
       {"match off the focus", "AB",
-       Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_GOTO_FIRST, CW_MATCH_CODE, X, CW_FOCUS_CODE, B, CW_DELETE, 1},
+       Words{CW_FOCUS_CODE, A} + replace(1, {X}) +
+           Words{CW_GOTO_FIRST, CW_MATCH_CODE, X, CW_FOCUS_CODE, B, CW_DELETE, 1},
        "X", 3},
       {"skip off the focus", "ABC",
-       Words{CW_FOCUS_CODE, A} + replace(1, {X}) + Words{CW_GOTO_FIRST, CW_SKIP_CODE, B, CW_FOCUS_CODE, C, CW_DELETE, 1},
+       Words{CW_FOCUS_CODE, A} + replace(1, {X}) +
+           Words{CW_GOTO_FIRST, CW_SKIP_CODE, B, CW_FOCUS_CODE, C, CW_DELETE, 1},
        "XB", 3},
   };
   for (const Case &c : cases) {
@@ -117,30 +132,40 @@ TEST_F(CwMatch, EveryAttributeConditionCode) {
     bool last, high;
     bool holds;
   } cases[] = {
-      {0x93, 24, 6, false, false, true},  {0x93, 24, 5, false, false, false},
-      {0x93, 30, 5, false, false, true},  {0x93, 30, 4, false, false, false},
-      {0x93, 36, 5, false, false, true},  {0x93, 36, 4, false, false, false},
-      {0x93, 44, 4, false, false, true},  {0x93, 44, 5, false, false, false},
-      {0x93, 52, 5, false, false, true},  {0x93, 52, 6, false, false, false},
-      {0x93, 60, 4, false, false, true},  {0x93, 60, 5, false, false, false},
+      {0x93, 24, 6, false, false, true},
+      {0x93, 24, 5, false, false, false},
+      {0x93, 30, 5, false, false, true},
+      {0x93, 30, 4, false, false, false},
+      {0x93, 36, 5, false, false, true},
+      {0x93, 36, 4, false, false, false},
+      {0x93, 44, 4, false, false, true},
+      {0x93, 44, 5, false, false, false},
+      {0x93, 52, 5, false, false, true},
+      {0x93, 52, 6, false, false, false},
+      {0x93, 60, 4, false, false, true},
+      {0x93, 60, 5, false, false, false},
       // First word 0x0102: low byte 2, high byte 1.
-      {0x10, 36, 2, false, false, true},  {0x10, 36, 1, false, true, true},
+      {0x10, 36, 2, false, false, true},
+      {0x10, 36, 1, false, true, true},
       // Last word 0xFEC8: the low byte 200 reads unsigned, the high byte -2 signed.
-      {0x10, 60, -1, true, false, true},  {0x10, 24, 0, true, false, false},
-      {0x10, 36, -2, true, true, true},   {0x10, 60, -1, true, true, false},
+      {0x10, 60, -1, true, false, true},
+      {0x10, 24, 0, true, false, false},
+      {0x10, 36, -2, true, true, true},
+      {0x10, 60, -1, true, true, false},
       // A scalar's value is its whole word; the selection bits do not apply.
       {0x93, 36, 5, true, true, true},
       // A key neither the element nor its record holds fails, without status.
-      {0x95, 0, 0, false, false, false},  {0x11, 52, -100, false, false, false},
+      {0x95, 0, 0, false, false, false},
+      {0x11, 52, -100, false, false, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.key) << " code " << std::dec << int(c.code) << " "
                                     << c.constant << (c.last ? " last" : "") << (c.high ? " high" : ""));
     tpe_release_pending(ctx);
     parse("A");
-    const Words prog = section({rule(Words{CW_FOCUS_ELEM} +
-                                     pattern(-1, {}, cond(c.key, c.code, c.constant, c.last, c.high)) +
-                                     Words{CW_DELETE, 1})});
+    const Words prog =
+        section({rule(Words{CW_FOCUS_ELEM} + pattern(-1, {}, cond(c.key, c.code, c.constant, c.last, c.high)) +
+                      Words{CW_DELETE, 1})});
     EXPECT_EQ(run(prog), 0);
     EXPECT_EQ(text(), c.holds ? "" : "A");
   }
@@ -151,10 +176,13 @@ TEST_F(CwMatch, APatternWrittenWordByWord) {
   // set where the mask word has it; scalar 0x93 at most 5 (code 30).
   struct Case {
     uint32_t features;
-    bool own;        // an own value for 0x93, else the record's default 5
+    bool own;  // an own value for 0x93, else the record's default 5
     int16_t own_93;
     bool holds;
-  } cases[] = {{0x4, false, 0, true}, {0x0, false, 0, false}, {0x4, true, 5, true}, {0x4, true, 6, false},
+  } cases[] = {{0x4, false, 0, true},
+               {0x0, false, 0, false},
+               {0x4, true, 5, true},
+               {0x4, true, 6, false},
                {0x4, true, -5, true}};
   const uint16_t A = code("A");
   for (const Case &c : cases) {
@@ -218,12 +246,12 @@ TEST_F(CwMatch, TestsNeverMatchOnAnEndNode) {
   const uint16_t space = code(" ");
   ASSERT_EQ(space, 0);
   parse(" ");
-  const Words left_on_tail = Words{CW_GOTO_FIRST, CW_MATCH_CODE, space, CW_MATCH_CODE_LEFT, space,
-                                                     CW_SETFEAT} + vm(1, 1);
+  const Words left_on_tail =
+      Words{CW_GOTO_FIRST, CW_MATCH_CODE, space, CW_MATCH_CODE_LEFT, space, CW_SETFEAT} + vm(1, 1);
   EXPECT_EQ(run(section({rule(left_on_tail)})), 0);
   EXPECT_EQ(elem(0)->features, 0u);
-  const Words right_on_head = Words{CW_GOTO_FIRST, CW_MATCH_CODE_LEFT, space, CW_OPT_CODE, space,
-                                    CW_MATCH_CODE, space, CW_SETFEAT} + vm(1, 1);
+  const Words right_on_head =
+      Words{CW_GOTO_FIRST, CW_MATCH_CODE_LEFT, space, CW_OPT_CODE, space, CW_MATCH_CODE, space, CW_SETFEAT} + vm(1, 1);
   EXPECT_EQ(run(section({rule(right_on_head)})), 0);
   EXPECT_EQ(elem(0)->features, 0u);  // a match on the head would have stepped onto the element
   EXPECT_EQ(ctx->pending.head.features, 0u);

@@ -15,8 +15,7 @@ namespace {
 // Phoneme 0 lasts 4 frames and carries a pitch target; 1 has no defaults.
 RuleImageBuilder batch_image() {
   RuleImageBuilder b = op_image_builder();
-  b.phonemes = {{"a", 0, 0, {op_entry(0, 1), op_point(0, 4), op_entry(25, 1), op_point(0, 120)}},
-                {"b", 0, 0, {}}};
+  b.phonemes = {{"a", 0, 0, {op_entry(0, 1), op_point(0, 4), op_entry(25, 1), op_point(0, 120)}}, {"b", 0, 0, {}}};
   return b;
 }
 
@@ -235,15 +234,16 @@ TEST(OutputStart, ResetReturnsTheOutputListAndReloadsTheParameters) {
 struct Span {
   size_t offset, size;
 };
-#define FIELD(f) Span{offsetof(tts_context, f), sizeof(tts_context::f)}
+#define FIELD(f) \
+  Span { offsetof(tts_context, f), sizeof(tts_context::f) }
 
 const Span kCopied[] = {
-    FIELD(mark_char),       FIELD(user),          FIELD(index_cb),         FIELD(word_cb),
-    FIELD(event_cb),        FIELD(phoneme_table), FIELD(param_type),       FIELD(param_rate),
-    FIELD(param_names),     FIELD(param_base),    FIELD(name_list),        FIELD(name_count),
-    FIELD(param_count),     FIELD(frames_left),   FIELD(frame_prefix),     FIELD(op),
-    FIELD(voice_values),    FIELD(levels_changed), FIELD(aspiration_level), FIELD(dynamic_level),
-    FIELD(pitch_level),     FIELD(out_marker_hi), FIELD(out_marker_lo),    FIELD(utterance_status),
+    FIELD(mark_char),      FIELD(user),           FIELD(index_cb),         FIELD(word_cb),
+    FIELD(event_cb),       FIELD(phoneme_table),  FIELD(param_type),       FIELD(param_rate),
+    FIELD(param_names),    FIELD(param_base),     FIELD(name_list),        FIELD(name_count),
+    FIELD(param_count),    FIELD(frames_left),    FIELD(frame_prefix),     FIELD(op),
+    FIELD(voice_values),   FIELD(levels_changed), FIELD(aspiration_level), FIELD(dynamic_level),
+    FIELD(pitch_level),    FIELD(out_marker_hi),  FIELD(out_marker_lo),    FIELD(utterance_status),
     FIELD(output_running),
 };
 // A new output context's element lists are made empty.

@@ -322,11 +322,8 @@ TEST(FrameProducer, AspirationMixLowersVoicingAndRaisesAspiration) {
     int a, a0, an, ah;
     int16_t f24, f23, f22;
   } cases[] = {
-      {5, 20, 0, 3, 15, 0, 13},
-      {5, 0, 20, 3, 0, 15, 13},
-      {30, 20, 0, 3, 0, 0, 31},
-      {5, 0, 0, 3, 0, 0, 3},
-      {0, 20, 10, 3, 7, 7, 7},  // no aspiration value: the frame entries are left alone
+      {5, 20, 0, 3, 15, 0, 13}, {5, 0, 20, 3, 0, 15, 13}, {30, 20, 0, 3, 0, 0, 31},
+      {5, 0, 0, 3, 0, 0, 3},    {0, 20, 10, 3, 7, 7, 7},  // no aspiration value: the frame entries are left alone
   };
   for (const Case &c : cases) {
     Running r(1);

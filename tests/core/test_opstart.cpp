@@ -17,8 +17,8 @@ RuleImageBuilder start_image() {
   b.params[kParam].type = 72;
   b.phonemes = {
       {"a", 0, 0, {op_entry(0, 1), op_point(0, 4), op_entry(25, 1), op_point(0, 120)}},  // 4 frames, pitch
-      {"b", 0, 0, {}},                                                                  // 10 frames
-      {"c", 0, 0, {op_entry(0, 1), op_point(0, 3)}},                                    // 3 frames
+      {"b", 0, 0, {}},                                                                   // 10 frames
+      {"c", 0, 0, {op_entry(0, 1), op_point(0, 3)}},                                     // 3 frames
       // A default entry that claims more words than its record holds, and a
       // record behind it whose words would read as the target 200.
       {"d", 0, 0, {op_entry(kParam, 100), op_point(0, 40)}},
@@ -102,8 +102,30 @@ TEST(OutputStart, MalformedEntryLengthsStayInsideTheirAreas) {
        {100}},
       {"block length beyond the block",
        1,
-       {op_entry(kParam, 1), op_point(0, 40), op_entry(9, 21), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0},
+       {op_entry(kParam, 1),
+        op_point(0, 40),
+        op_entry(9, 21),
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0},
        {2, 300}},
       {"negative block length", 1, {op_entry(kParam, 1), op_point(0, 40)}, {2, -4, 2}},
       {"odd lengths: a word split across areas", 1, {op_entry(kParam, 1), op_point(0, 40)}, {3, 1}},

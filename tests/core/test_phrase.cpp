@@ -85,8 +85,8 @@ TEST(PhraseEnd, LineEndWithFewFreeElements) {
   for (int16_t pool : {int16_t{44}, int16_t{45}}) {
     Rig rig(txt::language(), pool);
     rig.feed("moon\rsea.");  // "moon" holds 5 elements
-    const Utterances expected = pool == 44 ? Utterances{"_ m u n _ ,, @@ .", "_ s i _ ."}
-                                           : Utterances{"_ m u n _ _ s i _ ."};
+    const Utterances expected =
+        pool == 44 ? Utterances{"_ m u n _ ,, @@ .", "_ s i _ ."} : Utterances{"_ m u n _ _ s i _ ."};
     EXPECT_EQ(rig.utterances, expected) << pool;
   }
 }
@@ -123,15 +123,30 @@ const PoolCase kPoolCases[] = {
     // The phrase does not fit: its earlier words are given up, the rest of it
     // is skipped, and at its end it is read again word by word, each word an
     // utterance of its own. The next phrase is collected again.
-    {"PhraseIsReadAgainWordByWord", -1, "", "", 0, "moon sea note do moon. sea 1.",
+    {"PhraseIsReadAgainWordByWord",
+     -1,
+     "",
+     "",
+     0,
+     "moon sea note do moon. sea 1.",
      {"_ m u n _ @.", "_ s i _ @.", "_ n o t _ @.", "_ d u _ @.", "_ m u n _ @.", "_ s i _ _ 1 _ ."}},
     // The same when the piece that does not fit is a token, phonetic text or
     // the letter rules' output (the word is then made alone and read again).
-    {"TokensPhoneticTextAndLetterRules", 0, "Z", "z", 10, "moon sea 123456. moon sea #chatchat#. moon za. za.",
-     {"_ m u n _ @.", "_ s i _ @.", "_ 1 2 3 4 5 6 _ @.", "_ m u n _ @.", "_ s i _ @.",
-      "_ ch a t ch a t _ @.", "_ m u n _ @.", kZ10 + " @.", kZ10 + " ."}},
+    {"TokensPhoneticTextAndLetterRules",
+     0,
+     "Z",
+     "z",
+     10,
+     "moon sea 123456. moon sea #chatchat#. moon za. za.",
+     {"_ m u n _ @.", "_ s i _ @.", "_ 1 2 3 4 5 6 _ @.", "_ m u n _ @.", "_ s i _ @.", "_ ch a t ch a t _ @.",
+      "_ m u n _ @.", kZ10 + " @.", kZ10 + " ."}},
     // A phrase that begins inside phonetic text is read again as phonetic text.
-    {"PhraseInsidePhoneticText", -1, "", "", 0, "#a. ch ch ch ch ch ch. b#.",
+    {"PhraseInsidePhoneticText",
+     -1,
+     "",
+     "",
+     0,
+     "#a. ch ch ch ch ch ch. b#.",
      {"_ a _ .", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ ch _ @.", "_ b _ ."}},
     // A word that does not fit even alone is spelled.
     {"WordTooBigForThePoolIsSpelled", 0, "Z", "z", 20, "zz.", {"_ z _ _ z _ ."}},
@@ -141,7 +156,12 @@ const PoolCase kPoolCases[] = {
     {"PhraseRulesRunOut", 2, ".", ".", 12, "moon sea.", {"_ m u n _ @.", "_ s i _ @."}},
     // While reading word by word, a word whose rules cannot run even alone is
     // spelled; reading the phrase again would only meet it again.
-    {"NoEndlessReading", 5, "u", "u", 20, "moon sea. sea.",
+    {"NoEndlessReading",
+     5,
+     "u",
+     "u",
+     20,
+     "moon sea. sea.",
      {"_ m _ @.", "_ o _ @.", "_ o _ @.", "_ n _ @.", "_ s i _ @.", "_ s i _ ."}},
 };
 

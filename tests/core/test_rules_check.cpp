@@ -70,8 +70,11 @@ TEST(RuleCheck, NamesTheFault) {
       {"32 names", [](auto &b) { b.params.resize(32), b.name_count = 32; }, keep, TTS_RULES_TOO_MANY_NAMES},
       {"more names than entries", [](auto &b) { b.name_count = 28; }, keep, TTS_RULES_TOO_MANY_NAMES},
       {"link names no parameter", [](auto &b) { b.params[4].base = 0; }, keep, TTS_RULES_LINK_PARAM},
-      {"undefined opcode in a section", [](auto &b) { b.sections[0] = std::vector<uint16_t>{0, 0x7777, 4}; }, keep,
-       TTS_RULES_PROGRAM},
+      {"undefined opcode in a section",
+       [](auto &b) {
+         b.sections[0] = std::vector<uint16_t>{0, 0x7777, 4};
+       },
+       keep, TTS_RULES_PROGRAM},
       {"section without CW_END", [](auto &b) { b.sections[1] = std::vector<uint16_t>{0}; }, keep, TTS_RULES_PROGRAM},
       {"link past the table", [](auto &b) { b.params[4].base = 2 * 27; }, keep, TTS_RULES_LINK_PARAM},
       {"negative link", [](auto &b) { b.params[4].base = -1; }, keep, TTS_RULES_LINK_PARAM},
@@ -90,36 +93,51 @@ TEST(RuleCheck, NamesTheFault) {
       {"section 3 without section 4", [](auto &b) { b.sections[3] = std::vector<uint16_t>{1}; }, keep,
        TTS_RULES_REGION_NO_END},
       {"section 1 without section 5", [](auto &b) { b.sections[5].reset(); }, keep, TTS_RULES_REGION_NO_END},
-      {"sections 0 and 1 exchanged", [](auto &b) { b.sections[0] = std::vector<uint16_t>{1, 2}; },
+      {"sections 0 and 1 exchanged",
+       [](auto &b) {
+         b.sections[0] = std::vector<uint16_t>{1, 2};
+       },
        [](auto &img) {
          const uint32_t s0 = image_get32(img, 36);
          image_put32(img, 36, image_get32(img, 40));
          image_put32(img, 40, s0);
        },
        TTS_RULES_REGION_ORDER},
-      {"section over the phoneme table", none,
-       [](auto &img) { image_put32(img, 36, image_get32(img, 32)); }, TTS_RULES_REGION_ORDER},
-      {"odd section offset", [](auto &b) { b.sections[1] = std::vector<uint16_t>{1, 2}; },
+      {"section over the phoneme table", none, [](auto &img) { image_put32(img, 36, image_get32(img, 32)); },
+       TTS_RULES_REGION_ORDER},
+      {"odd section offset",
+       [](auto &b) {
+         b.sections[1] = std::vector<uint16_t>{1, 2};
+       },
        [](auto &img) { image_put32(img, 44, image_get32(img, 44) - 1); }, TTS_RULES_ODD_OFFSET},
       {"extended block runs off", none,
        [](auto &img) { image_put32(img, 56, static_cast<uint32_t>(img.size()) - 100); }, TTS_RULES_BLOCK_RANGE},
-      {"character block runs off", none,
-       [](auto &img) { img.resize(image_get32(img, 52) + 383); }, TTS_RULES_BLOCK_RANGE},
+      {"character block runs off", none, [](auto &img) { img.resize(image_get32(img, 52) + 383); },
+       TTS_RULES_BLOCK_RANGE},
       {"run offset past the end", none,
        [](auto &img) { image_put16(img, image_get32(img, 52) + 128 + 2 * 'Q', 0xF000); }, TTS_RULES_LEXICON_RUN},
-      {"run without its end", [](auto &b) { b.lexicon = {{"~A", "a"}}; },
+      {"run without its end",
+       [](auto &b) {
+         b.lexicon = {{"~A", "a"}};
+       },
        [](auto &img) {
          while (img.back() != 0x7F) img.pop_back();
          img.pop_back();  // the last run's 0x7F
        },
        TTS_RULES_LEXICON_RUN},
-      {"lexicon block too long", [](auto &b) { b.lexicon_block = true, b.lexicon = {{"AB", "ab"}}; },
+      {"lexicon block too long",
+       [](auto &b) {
+         b.lexicon_block = true, b.lexicon = {{"AB", "ab"}};
+       },
        [](auto &img) {
          const uint32_t lex = image_get32(img, 12);
          image_put32(img, lex, image_get32(img, lex) + 3);
        },
        TTS_RULES_LEXICON_BLOCK},
-      {"lexicon entry without its end", [](auto &b) { b.lexicon_block = true, b.lexicon = {{"AB", "ab"}}; },
+      {"lexicon entry without its end",
+       [](auto &b) {
+         b.lexicon_block = true, b.lexicon = {{"AB", "ab"}};
+       },
        [](auto &img) {
          const uint32_t lex = image_get32(img, 12);
          img[lex + image_get32(img, lex) - 1] = 'x';

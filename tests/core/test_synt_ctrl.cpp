@@ -173,8 +173,8 @@ TEST(SyntCtrl, CommandResults) {
 
 TEST(SyntCtrl, FrameRateIsClamped) {
   Synth synth;
-  const intptr_t values[][2] = {{0, 2}, {1, 2}, {-7, 2}, {2, 2}, {150, 150}, {1000, 1000}, {5000, 1000},
-                                {intptr_t{1} << 40, 1000}};
+  const intptr_t values[][2] = {{0, 2},     {1, 2},       {-7, 2},      {2, 2},
+                                {150, 150}, {1000, 1000}, {5000, 1000}, {intptr_t{1} << 40, 1000}};
   for (const auto &v : values) {
     EXPECT_EQ(synt_ctrl(synth.s, SYNT_FRAME_RATE, v[0]), SYNT_OK);
     EXPECT_EQ(synth.s->frame_rate, v[1]) << v[0];
@@ -190,12 +190,9 @@ TEST(SyntCtrl, SampleRateByType) {
     synt_generator_fn generator;
   };
   const Case cases[] = {
-      {SYNT_TYPE_FORMANT, 22050, 22050, 0, &synt_generate0},
-      {SYNT_TYPE_FORMANT, 16000, 16000, 0, &synt_generate0_16k},
-      {SYNT_TYPE_FORMANT, 16001, 16001, 0, &synt_generate0},
-      {SYNT_TYPE_FORMANT, 8000, 8000, 0, &synt_generate0},
-      {SYNT_TYPE_REDUCED, 22050, 11025, 1, &synt_generate1},
-      {SYNT_TYPE_REDUCED, 16000, 8000, 1, &synt_generate1},
+      {SYNT_TYPE_FORMANT, 22050, 22050, 0, &synt_generate0}, {SYNT_TYPE_FORMANT, 16000, 16000, 0, &synt_generate0_16k},
+      {SYNT_TYPE_FORMANT, 16001, 16001, 0, &synt_generate0}, {SYNT_TYPE_FORMANT, 8000, 8000, 0, &synt_generate0},
+      {SYNT_TYPE_REDUCED, 22050, 11025, 1, &synt_generate1}, {SYNT_TYPE_REDUCED, 16000, 8000, 1, &synt_generate1},
       {SYNT_TYPE_REDUCED, 15999, 15999, 0, &synt_generate1},
   };
   for (const Case &c : cases) {
@@ -209,8 +206,8 @@ TEST(SyntCtrl, SampleRateByType) {
 
 TEST(SyntCtrl, SampleRatesOutsideTheRangeAreRefusedAndChangeNothing) {
   Synth synth(SYNT_TYPE_FORMANT, 16000);
-  for (intptr_t rate : {intptr_t{0}, intptr_t{-1}, intptr_t{-16000}, intptr_t{SYNT_MAX_SAMPLE_RATE + 1},
-                        intptr_t{1} << 33}) {
+  for (intptr_t rate :
+       {intptr_t{0}, intptr_t{-1}, intptr_t{-16000}, intptr_t{SYNT_MAX_SAMPLE_RATE + 1}, intptr_t{1} << 33}) {
     EXPECT_EQ(synt_ctrl(synth.s, SYNT_SAMPLE_RATE, rate), SYNT_ERR_ARGUMENT) << rate;
     EXPECT_EQ(synth.s->sample_rate, 16000);
     EXPECT_EQ(synth.s->generator, &synt_generate0_16k);
@@ -270,8 +267,8 @@ TEST(SyntParamNames, LocateParametersByName) {
   auto name = [](const char *n) { return static_cast<int16_t>((n[0] << 8) | n[1]); };
 
   // Negative count: n = 8 entries; entry 1 is not searched; the first match wins.
-  const int16_t core_list[] = {-8, name("F3"), name("F1"), name("B1"), name("F1"), name("A0"), name("F0"), name("RG"),
-                               name("F2")};
+  const int16_t core_list[] = {-8,         name("F3"), name("F1"), name("B1"), name("F1"),
+                               name("A0"), name("F0"), name("RG"), name("F2")};
   ASSERT_EQ(synt_ctrl(synth.s, SYNT_PARAM_NAMES, reinterpret_cast<intptr_t>(core_list)), SYNT_OK);
   EXPECT_EQ(synth.s->names, core_list);
   EXPECT_EQ(params[SYNT_F1].position, 2);

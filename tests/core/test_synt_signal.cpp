@@ -55,15 +55,13 @@ TEST(SyntUpdate, PitchPeriods) {
     int32_t period;
   };
   const Case cases[] = {
-      {22050, SYNT_TYPE_FORMANT, 50, 20, 0, 220},    // 100 Hz
-      {22050, SYNT_TYPE_FORMANT, 50, 0, 0, 1102},    // unvoiced: 10 whatever F0
-      {22050, SYNT_TYPE_FORMANT, 200, 0, 0, 1102},
-      {22050, SYNT_TYPE_FORMANT, 50, 0, 5, 220},     // nasal alone is voiced
-      {22050, SYNT_TYPE_FORMANT, 3, 20, 0, 1102},    // below 10 counts as 10
-      {22050, SYNT_TYPE_FORMANT, -40, 20, 0, 1102},
-      {16000, SYNT_TYPE_FORMANT, 50, 20, 0, 160},
-      {16000, SYNT_TYPE_FORMANT, 32767, 20, 0, 0},   // a pulse every sample
-      {22050, SYNT_TYPE_REDUCED, 50, 20, 0, 110},    // halved to 11025
+      {22050, SYNT_TYPE_FORMANT, 50, 20, 0, 220},  // 100 Hz
+      {22050, SYNT_TYPE_FORMANT, 50, 0, 0, 1102},  // unvoiced: 10 whatever F0
+      {22050, SYNT_TYPE_FORMANT, 200, 0, 0, 1102},  {22050, SYNT_TYPE_FORMANT, 50, 0, 5, 220},  // nasal alone is voiced
+      {22050, SYNT_TYPE_FORMANT, 3, 20, 0, 1102},                                               // below 10 counts as 10
+      {22050, SYNT_TYPE_FORMANT, -40, 20, 0, 1102}, {16000, SYNT_TYPE_FORMANT, 50, 20, 0, 160},
+      {16000, SYNT_TYPE_FORMANT, 32767, 20, 0, 0},  // a pulse every sample
+      {22050, SYNT_TYPE_REDUCED, 50, 20, 0, 110},   // halved to 11025
       {11025, SYNT_TYPE_REDUCED, 10, 0, 0, 551},
   };
   for (const Case &c : cases) {
@@ -180,9 +178,9 @@ TEST(SyntUpdate, EachResonatorTakesItsOwnParameters) {
   for (int16_t type : {SYNT_TYPE_FORMANT, SYNT_TYPE_REDUCED}) {
     SCOPED_TRACE(type);
     Voice v(22050, type);
-    const int16_t values[][2] = {{SYNT_F1, 40}, {SYNT_B1, 1},  {SYNT_F2, 60},  {SYNT_B2, 2},  {SYNT_F3, 85},
-                                 {SYNT_B3, 3},  {SYNT_F4, 98}, {SYNT_B4, 4},   {SYNT_FH, 105}, {SYNT_K1, 88},
-                                 {SYNT_C1, 5},  {SYNT_K2, 110}, {SYNT_C2, 6},  {SYNT_FN, 8},  {SYNT_BN, 7}};
+    const int16_t values[][2] = {{SYNT_F1, 40}, {SYNT_B1, 1},   {SYNT_F2, 60}, {SYNT_B2, 2},   {SYNT_F3, 85},
+                                 {SYNT_B3, 3},  {SYNT_F4, 98},  {SYNT_B4, 4},  {SYNT_FH, 105}, {SYNT_K1, 88},
+                                 {SYNT_C1, 5},  {SYNT_K2, 110}, {SYNT_C2, 6},  {SYNT_FN, 8},   {SYNT_BN, 7}};
     for (const auto &w : values) v.word(w[0]) = w[1];
     v.update();
     auto check = [&](const synt_resonator &r, Wiring w, const char *what) {
@@ -321,9 +319,18 @@ TEST(SyntGenerator, LimiterAtTwoToThe26) {
   v.update();
   v.coef().tilt = 0;  // hold the tilt state
   const int32_t cases[][2] = {
-      {1 << 26, 32767},        {(1 << 26) + 1, 32767}, {INT32_MAX, 32767},       {(1 << 26) - 2048, 32767},
-      {(1 << 26) - 4096, 32766}, {0, 0},               {2047, 0},                {2048, 1},
-      {-1, -1},                {-(1 << 26), -32768},   {-(1 << 26) - 1, -32768}, {INT32_MIN, -32768},
+      {1 << 26, 32767},
+      {(1 << 26) + 1, 32767},
+      {INT32_MAX, 32767},
+      {(1 << 26) - 2048, 32767},
+      {(1 << 26) - 4096, 32766},
+      {0, 0},
+      {2047, 0},
+      {2048, 1},
+      {-1, -1},
+      {-(1 << 26), -32768},
+      {-(1 << 26) - 1, -32768},
+      {INT32_MIN, -32768},
       {-(1 << 26) + 2048, -32767},
   };
   for (const auto &c : cases) {
@@ -381,8 +388,8 @@ TEST(SyntResonator, RingsAtItsFrequencyAndDecaysByItsBandwidth) {
   struct Case {
     int32_t rate, freq, band, q;
   };
-  const Case cases[] = {{16000, 61, 4, 14}, {16000, 91, 10, 13}, {16000, 44, 0, 14},
-                        {22050, 107, 16, 12}, {22050, 27, 2, 11}};
+  const Case cases[] = {
+      {16000, 61, 4, 14}, {16000, 91, 10, 13}, {16000, 44, 0, 14}, {22050, 107, 16, 12}, {22050, 27, 2, 11}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " f " << c.freq << " b " << c.band << " q " << c.q);
     Voice v(c.rate);
@@ -392,10 +399,18 @@ TEST(SyntResonator, RingsAtItsFrequencyAndDecaysByItsBandwidth) {
     for (size_t n = 0; n < y.size(); ++n) {
       const int32_t x = n == 0 ? (1 << 26) : 0;
       switch (c.q) {
-        case 14: y[n] = synt_resonate<14>(r, h, x); break;
-        case 13: y[n] = synt_resonate<13>(r, h, x); break;
-        case 12: y[n] = synt_resonate<12>(r, h, x); break;
-        default: y[n] = synt_resonate<11>(r, h, x); break;
+        case 14:
+          y[n] = synt_resonate<14>(r, h, x);
+          break;
+        case 13:
+          y[n] = synt_resonate<13>(r, h, x);
+          break;
+        case 12:
+          y[n] = synt_resonate<12>(r, h, x);
+          break;
+        default:
+          y[n] = synt_resonate<11>(r, h, x);
+          break;
       }
     }
     int32_t peak = 0;
@@ -446,16 +461,14 @@ TEST(SyntVowel, SpectrumPeaksNearTheFormants) {
     v.word(SYNT_B1) = v.word(SYNT_B2) = v.word(SYNT_B3) = 0;
     v.word(SYNT_A0) = 20;
     v.word(SYNT_F0) = 60;  // 120 Hz
-    ASSERT_EQ(synt_ctrl(v.s, SYNT_FRAME_CB,
-                        reinterpret_cast<intptr_t>(+[](void *user) -> const synt_frame * {
+    ASSERT_EQ(synt_ctrl(v.s, SYNT_FRAME_CB, reinterpret_cast<intptr_t>(+[](void *user) -> const synt_frame * {
                           return &static_cast<Voice *>(user)->frame;
                         })),
               SYNT_OK);
     ASSERT_EQ(synt_ctrl(v.s, SYNT_USER_DATA, reinterpret_cast<intptr_t>(&v)), SYNT_OK);
 
     std::vector<int16_t> out(8192);
-    for (size_t at = 0; at < out.size(); at += 1024)
-      ASSERT_EQ(synt_generate(v.s, out.data() + at, 1024), 1024);
+    for (size_t at = 0; at < out.size(); at += 1024) ASSERT_EQ(synt_generate(v.s, out.data() + at, 1024), 1024);
 
     // Analyse 4096 samples after the onset, Hann-windowed.
     std::vector<double> x(4096);

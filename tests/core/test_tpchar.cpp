@@ -155,8 +155,7 @@ TEST(Scanner, SpelledTokenKeepsTheDigitAfterAFailedJoiner) {
 TEST(Scanner, BufferHoldsTheCurrentPhrase) {
   Rig rig;
   rig.feed("moon. se");
-  EXPECT_EQ(std::string(reinterpret_cast<char *>(rig.ctx->text), reinterpret_cast<char *>(rig.ctx->text_write)),
-            " se");
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(rig.ctx->text), reinterpret_cast<char *>(rig.ctx->text_write)), " se");
   rig.feed("a.");
   EXPECT_EQ(rig.utterances, (Utterances{"_ m u n _ .", "_ s i _ ."}));
 }
@@ -165,8 +164,7 @@ TEST(Scanner, BufferHoldsTheCurrentPhrase) {
 // spelled pieces and unclosed phonetic text are cut the same way, and no
 // byte is written past the buffer.
 TEST(Scanner, FullBufferEndsThePhrase) {
-  const std::string texts[] = {repeat("ab ", 300), repeat("1", 2000), "#" + repeat("b", 2000),
-                               repeat("b", 2000)};
+  const std::string texts[] = {repeat("ab ", 300), repeat("1", 2000), "#" + repeat("b", 2000), repeat("b", 2000)};
   for (const std::string &text : texts) {
     Rig rig(txt::language(), 4000);
     size_t most = 0;
@@ -189,7 +187,9 @@ TEST(Scanner, FullBufferEndsThePhrase) {
 TEST(Scanner, EightBitPhoneticCharactersBecomeTheirDigraphs) {
   Rig rig;
   tts_ctrl(rig.ctx, CMD_CHARSET, 2);  // Latin-1: c cedilla is 0x87, digraph '"' 'c'
-  rig.feed("#\xE7" "a#.");
+  rig.feed(
+      "#\xE7"
+      "a#.");
   EXPECT_EQ(rig.utterances, (Utterances{"_ c a _ ."}));
 }
 
@@ -223,7 +223,9 @@ TEST(OutputBusy, TheSameByteIsGivenAgain) {
   for (char c : std::string(" sea")) EXPECT_EQ(rig.put(static_cast<uint8_t>(c)), TPC_MORE);
   EXPECT_EQ(rig.put('.'), TPC_WAIT);
   EXPECT_EQ(rig.put('.'), TPC_WAIT);
-  auto text = [ctx] { return std::string(reinterpret_cast<char *>(ctx->text), reinterpret_cast<char *>(ctx->text_write)); };
+  auto text = [ctx] {
+    return std::string(reinterpret_cast<char *>(ctx->text), reinterpret_cast<char *>(ctx->text_write));
+  };
   EXPECT_EQ(text(), " sea.");
   while (ops_next_frame(ctx)) {
   }
@@ -318,7 +320,8 @@ TEST(Scanner, ArbitraryBytes) {
       rig.langlib = [](const std::string &) { return "ab"; };
       for (int32_t i = 0; i < 2500; ++i) {
         const uint32_t r = next();
-        const uint8_t c = r % 5 == 0 ? static_cast<uint8_t>(r >> 3) : static_cast<uint8_t>(alphabet[(r >> 3) % alphabet_size]);
+        const uint8_t c =
+            r % 5 == 0 ? static_cast<uint8_t>(r >> 3) : static_cast<uint8_t>(alphabet[(r >> 3) % alphabet_size]);
         rig.put(c);
         ASSERT_LE(rig.ctx->text_write, rig.ctx->text + TTS_TEXT_BUFFER);
         ASSERT_LE(rig.ctx->text_read, rig.ctx->text_write);

@@ -168,9 +168,9 @@ TEST(PhoneticStrings, SeparatorsAndTwoCharacterSymbols) {
     int32_t elements;
   };
   const Case cases[] = {
-      {true, true, "ch", 1, 3},  {true, false, "ch", 1, 4}, {false, true, "ch", 1, 1},
-      {false, false, "ch", 1, 2}, {true, true, "ch", 0, 1}, {true, true, "cxh", 0, 2},  // 'x' has no symbol
-      {true, true, "", 1, 2},    {true, true, "chc", 0, 2},
+      {true, true, "ch", 1, 3},   {true, false, "ch", 1, 4}, {false, true, "ch", 1, 1},
+      {false, false, "ch", 1, 2}, {true, true, "ch", 0, 1},  {true, true, "cxh", 0, 2},  // 'x' has no symbol
+      {true, true, "", 1, 2},     {true, true, "chc", 0, 2},
   };
   for (const Case &c : cases) {
     RuleImageBuilder b;

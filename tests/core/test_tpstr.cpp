@@ -14,9 +14,9 @@
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> kLexicon = {
-    {"A", "ei"},   {"AB", "ab"},   {"ABC", "abc"}, {"ABCD", "x"},  {"B", "bi"},    {"@D", "kap"},
-    {"@C", "kon"}, {"G", "dzi"},   {"^?", "del"},  {"^A", "soh"},  {"$%", "dol"},  {"]", "yy"},
-    {"/", "sl"},   {"E", "ii"},    {"ZZ", "zz"},   {"!", "bang"},
+    {"A", "ei"},   {"AB", "ab"}, {"ABC", "abc"}, {"ABCD", "x"}, {"B", "bi"},   {"@D", "kap"},
+    {"@C", "kon"}, {"G", "dzi"}, {"^?", "del"},  {"^A", "soh"}, {"$%", "dol"}, {"]", "yy"},
+    {"/", "sl"},   {"E", "ii"},  {"ZZ", "zz"},   {"!", "bang"},
 };
 
 RuleImageBuilder lexicon_image(bool block) {
@@ -57,7 +57,10 @@ TEST_P(LexiconForms, FindsEveryEntryAndNothingElse) {
   for (const auto &[word, transcription] : kLexicon) EXPECT_EQ(found(ctx, word.c_str()), transcription) << word;
   // Between entries, after every entry of a run or of the block, before the
   // first, empty runs, and keys the index does not cover.
-  for (const char *key : {"AA", "ABCDE", "ABD", "Q", "QQ", "ZZZ", "ZZA", " ", "!!", "\x80" "A", "\x7F", "a"})
+  for (const char *key : {"AA", "ABCDE", "ABD", "Q", "QQ", "ZZZ", "ZZA", " ", "!!",
+                          "\x80"
+                          "A",
+                          "\x7F", "a"})
     EXPECT_EQ(found(ctx, key), "<none>") << key;
   EXPECT_EQ(lex_find(ctx, ""), nullptr);
   EXPECT_EQ(lex_find(ctx, nullptr), nullptr);
@@ -90,8 +93,9 @@ TEST(LexiconWords, SpeaksTheTranscriptionAndEndsTheWord) {
   tts_context *ctx = core.ctx;
   std::vector<int32_t> lengths;
   tts_ctrl(ctx, CMD_USER_DATA, reinterpret_cast<intptr_t>(&lengths));
-  tts_ctrl(ctx, CMD_WORD_CB,
-           reinterpret_cast<intptr_t>(+[](void *u, int32_t n) { static_cast<std::vector<int32_t> *>(u)->push_back(n); }));
+  tts_ctrl(ctx, CMD_WORD_CB, reinterpret_cast<intptr_t>(+[](void *u, int32_t n) {
+             static_cast<std::vector<int32_t> *>(u)->push_back(n);
+           }));
   tts_ctrl(ctx, CMD_MARKER, 0x41);
   ctx->text_read = ctx->token_start + 4;
   EXPECT_EQ(tp_lexword(ctx, "AB"), 0);
@@ -126,19 +130,19 @@ TEST(SpelledCharacters, KeysAndFallbacks) {
       {8, 0, 'a', 0, {"ei"}},
       {8, 0, 'A', 0, {"ei"}},
       {8, 0, 'b', 0, {"bi"}},
-      {8, 0, 7, 0, {"kon", "dzi"}},        // "^G" missing: "@C", then "G"
-      {8, 0, 1, 0, {"soh"}},               // "^A"
-      {8, 0, 127, 0, {"del"}},             // "^?"
-      {8, 0, '$', 0, {"dol"}},             // letter-capable, spoken alone: "$%"
-      {8, 0, 0x81, 0, {"yy"}},             // digraph "}" upper-cased: "]"
-      {8, 0, 0x82, 0, {"sl", "ii"}},       // digraph "/E" missing: "/", then "E"
+      {8, 0, 7, 0, {"kon", "dzi"}},         // "^G" missing: "@C", then "G"
+      {8, 0, 1, 0, {"soh"}},                // "^A"
+      {8, 0, 127, 0, {"del"}},              // "^?"
+      {8, 0, '$', 0, {"dol"}},              // letter-capable, spoken alone: "$%"
+      {8, 0, 0x81, 0, {"yy"}},              // digraph "}" upper-cased: "]"
+      {8, 0, 0x82, 0, {"sl", "ii"}},        // digraph "/E" missing: "/", then "E"
       {8, 0, 0xE1, TP_NOT_IN_LEXICON, {}},  // one-character digraph "~" missing
-      {8, 0, 0xB0, 0, {}},                 // ignored
-      {8, 0, 0xC0, 0, {}},                 // no digraph
+      {8, 0, 0xB0, 0, {}},                  // ignored
+      {8, 0, 0xC0, 0, {}},                  // no digraph
       {8, 0, 'q', TP_NOT_IN_LEXICON, {}},
-      {8, 1, 0x8B, 0, {}},                 // no Mac Roman character
-      {8, 2, 0xE9, 0, {"sl", "ii"}},       // Latin-1 e acute is 0x82
-      {0x12, 0, 'B', 0, {"kap", "bi"}},    // announce capitals
+      {8, 1, 0x8B, 0, {}},               // no Mac Roman character
+      {8, 2, 0xE9, 0, {"sl", "ii"}},     // Latin-1 e acute is 0x82
+      {0x12, 0, 'B', 0, {"kap", "bi"}},  // announce capitals
       {0x12, 0, 'b', 0, {"bi"}},
       {0x12, 0, 'Q', TP_NOT_IN_LEXICON, {"kap"}},
   };

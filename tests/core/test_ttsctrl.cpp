@@ -12,9 +12,7 @@
 
 namespace {
 
-intptr_t cmd(tts_context *ctx, int32_t command, intptr_t argument = 0) {
-  return tts_ctrl(ctx, command, argument);
-}
+intptr_t cmd(tts_context *ctx, int32_t command, intptr_t argument = 0) { return tts_ctrl(ctx, command, argument); }
 
 std::vector<uint8_t> snapshot(const tts_context *ctx) {
   const auto *p = reinterpret_cast<const uint8_t *>(ctx);
@@ -93,9 +91,8 @@ TEST(CommandInterface, ModeBits) {
     uint8_t scan_state;
   };
   const Case cases[] = {
-      {0, 8, 0, 0},           {2, 3, 0, 0},          {0x10, 0x18, 0, 0},
-      {0x14, 0x14, 0, 0},     {0x100, 0x108, 0, 1},  {0x80, 0x88, 1, 0},
-      {0x04, 0x04, 0, 0},     {0x12, 0x1B, 0, 0},    {0x8000, -32768, 0, 0},
+      {0, 8, 0, 0},       {2, 3, 0, 0},       {0x10, 0x18, 0, 0}, {0x14, 0x14, 0, 0},     {0x100, 0x108, 0, 1},
+      {0x80, 0x88, 1, 0}, {0x04, 0x04, 0, 0}, {0x12, 0x1B, 0, 0}, {0x8000, -32768, 0, 0},
   };
   TestCore core;
   for (const Case &c : cases) {
@@ -113,9 +110,8 @@ TEST(CommandInterface, ClampStepCodes) {
     int16_t old, a, level;
   };
   const Case cases[] = {
-      {50, -2, 51}, {50, -3, 49}, {50, -4, 52}, {50, -5, 48}, {50, -6, 55},  {50, -7, 45},
-      {98, -6, 100}, {3, -7, 0},  {100, -2, 100}, {0, -3, 0}, {10, 200, 100}, {10, -8, 0},
-      {10, -1, 0},  {10, 77, 77},
+      {50, -2, 51}, {50, -3, 49},   {50, -4, 52}, {50, -5, 48},   {50, -6, 55}, {50, -7, 45}, {98, -6, 100},
+      {3, -7, 0},   {100, -2, 100}, {0, -3, 0},   {10, 200, 100}, {10, -8, 0},  {10, -1, 0},  {10, 77, 77},
   };
   for (const Case &c : cases) EXPECT_EQ(tts_clamp100(c.old, c.a), c.level) << c.old << " " << c.a;
 }
@@ -128,9 +124,9 @@ TEST(CommandInterface, LevelCommandsSetTheirVoiceValues) {
     int16_t value;
   };
   const Case cases[] = {
-      {CMD_PITCH, 50, 4, 0},       {CMD_PITCH, 100, 4, 150},     {CMD_PITCH, 0, 4, -150},
-      {CMD_ASPIRATION, 49, 0, 9},  {CMD_ASPIRATION, 50, 0, 10},  {CMD_ASPIRATION, 100, 0, 35},
-      {CMD_ASPIRATION, 4, 0, 0},   {CMD_DYNAMIC, 57, 25, 142},   {CMD_DYNAMIC, 40, 25, 100},
+      {CMD_PITCH, 50, 4, 0},      {CMD_PITCH, 100, 4, 150},    {CMD_PITCH, 0, 4, -150},
+      {CMD_ASPIRATION, 49, 0, 9}, {CMD_ASPIRATION, 50, 0, 10}, {CMD_ASPIRATION, 100, 0, 35},
+      {CMD_ASPIRATION, 4, 0, 0},  {CMD_DYNAMIC, 57, 25, 142},  {CMD_DYNAMIC, 40, 25, 100},
   };
   TestCore core;
   for (const Case &c : cases) {
@@ -172,8 +168,8 @@ TEST(CommandInterface, BuiltInVoicesReadConsecutivelyAndStopAtTheTable) {
   EXPECT_EQ(0, std::memcmp(&core.ctx->voice_values[29], set4_start, sizeof set4_start));
   EXPECT_EQ(core.ctx->voice_values[4], 122);
   ASSERT_EQ(cmd(core.ctx, CMD_VOICE, 4), 0);
-  const int16_t set4[29] = {0, 64, 64, 64, 0, 12, 5, -6, 5, -6, 0, -13, 27, 10, -6,
-                            0, 6, 0, -4, 0, 0, 0, 0, 4, 0, 64, 0, 0, 0};
+  const int16_t set4[29] = {0, 64, 64, 64, 0, 12, 5, -6, 5, -6, 0,  -13, 27, 10, -6,
+                            0, 6,  0,  -4, 0, 0,  0, 0,  4, 0,  64, 0,   0,  0};
   EXPECT_EQ(0, std::memcmp(core.ctx->voice_values, set4, sizeof set4));
   for (int32_t i = 29; i < 32; ++i) EXPECT_EQ(core.ctx->voice_values[i], 0);
 }
@@ -205,10 +201,10 @@ TEST(CommandInterface, CharacterAndFlagSettingsWithQueries) {
     intptr_t query;
   };
   const Case cases[] = {
-      {CMD_MARK_CHAR, 127, 0},    {CMD_MARK_CHAR, 8, 0},     {CMD_MARK_CHAR, '|', '|'},
-      {CMD_MARK_CHAR, 200, -56},  {CMD_ESCAPE_CHAR, '#', '#'}, {CMD_ESCAPE_CHAR, 0xF0, -16},
-      {CMD_CHARSET, 0x85, -123},  {CMD_CHARSET, 2, 2},       {CMD_OUTPUT_FLAGS, 0x0B, 0x0B},
-      {CMD_WORD_LENGTH, -7, -7},  {CMD_WORD_LENGTH, 12, 12},
+      {CMD_MARK_CHAR, 127, 0},   {CMD_MARK_CHAR, 8, 0},       {CMD_MARK_CHAR, '|', '|'},
+      {CMD_MARK_CHAR, 200, -56}, {CMD_ESCAPE_CHAR, '#', '#'}, {CMD_ESCAPE_CHAR, 0xF0, -16},
+      {CMD_CHARSET, 0x85, -123}, {CMD_CHARSET, 2, 2},         {CMD_OUTPUT_FLAGS, 0x0B, 0x0B},
+      {CMD_WORD_LENGTH, -7, -7}, {CMD_WORD_LENGTH, 12, 12},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(cmd(ctx, c.command, c.argument), 0);

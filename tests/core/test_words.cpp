@@ -109,10 +109,13 @@ TEST(Letters, DigraphsAndUpperCase) {
     std::string utterance;
   };
   const Case cases[] = {
-      {0, "b\x80o", "_ B C O _ ."},        // 0x80: '"' 'C' ('"' has no symbol)
-      {2, "b\xC7o", "_ B C O _ ."},        // Latin-1 capital c cedilla is 0x80
-      {1, "b\x82o", "_ B C O _ ."},        // Mac Roman 0x82 is 0x80
-      {0, "xy" "\x8B", "_ X Y I _ ."},     // 0x8B: ':' 'i', upper-cased; ':' has no symbol
+      {0, "b\x80o", "_ B C O _ ."},  // 0x80: '"' 'C' ('"' has no symbol)
+      {2, "b\xC7o", "_ B C O _ ."},  // Latin-1 capital c cedilla is 0x80
+      {1, "b\x82o", "_ B C O _ ."},  // Mac Roman 0x82 is 0x80
+      {0,
+       "xy"
+       "\x8B",
+       "_ X Y I _ ."},  // 0x8B: ':' 'i', upper-cased; ':' has no symbol
   };
   for (const Case &c : cases) {
     Rig rig;
@@ -180,13 +183,23 @@ TEST(WordSplit, PrefixStemSuffix) {
     std::string utterance;
   };
   const Case cases[] = {
-      {"un=do", "_ U N = _ d u _ ."},                       // prefix and stem
-      {"do\x80" "ch", "_ d u _ - C H _ ."},                  // stem and suffix
-      {"un=do\x80" "ch", "_ a n d u _ - C H _ ."},           // the joined stem is a word
-      {"re=do\x80" "ch", "_ R E = _ d u _ - C H _ ."},       // it is not: prefix, stem, suffix
-      {"re=dx\x80" "ch", "_ R E = D X - C H _ ."},           // no stem: not split
-      {"dog", "_ D O G _ ."},                               // nothing to split
-      {"do\x80" "c=h", "_ D O - C = H _ ."},                 // a suffix mark before the prefix mark
+      {"un=do", "_ U N = _ d u _ ."},  // prefix and stem
+      {"do\x80"
+       "ch",
+       "_ d u _ - C H _ ."},  // stem and suffix
+      {"un=do\x80"
+       "ch",
+       "_ a n d u _ - C H _ ."},  // the joined stem is a word
+      {"re=do\x80"
+       "ch",
+       "_ R E = _ d u _ - C H _ ."},  // it is not: prefix, stem, suffix
+      {"re=dx\x80"
+       "ch",
+       "_ R E = D X - C H _ ."},  // no stem: not split
+      {"dog", "_ D O G _ ."},     // nothing to split
+      {"do\x80"
+       "c=h",
+       "_ D O - C = H _ ."},  // a suffix mark before the prefix mark
   };
   for (const Case &c : cases) {
     Rig rig(b);

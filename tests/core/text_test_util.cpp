@@ -44,8 +44,7 @@ RuleImageBuilder language() {
   for (char c = 'a'; c <= 'z'; ++c) symbols.push_back(std::string(1, c));
   for (char c = '0'; c <= '9'; ++c) symbols.push_back(std::string(1, c));
   // Two frames each, and a pitch target.
-  for (const std::string &s : symbols)
-    b.phonemes.push_back(TestPhoneme{s, 0, 0, {0x0002, 0x0002, 0x1902, 0x0064}});
+  for (const std::string &s : symbols) b.phonemes.push_back(TestPhoneme{s, 0, 0, {0x0002, 0x0002, 0x1902, 0x0064}});
   for (int c = 0; c <= 32; ++c) b.class_codes[c] = -5;
   b.class_codes[127] = -5;
   for (char c : std::string(".,!?;:")) b.class_codes[static_cast<uint8_t>(c)] = -2;

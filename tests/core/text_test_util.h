@@ -68,11 +68,11 @@ class Rig {
   std::vector<std::string> utterances;
   std::vector<std::vector<uint32_t>> markers;
   std::vector<std::vector<int16_t>> durations;  // each element's duration in frames
-  std::vector<int32_t> errors;               // error callback
-  std::vector<std::string> phonemes;         // phoneme callback, one text per call
-  std::vector<int32_t> word_lengths;         // word callback
-  std::vector<std::string> lookups;          // words given to the lookup callback
-  std::vector<std::string> langlib_words;    // texts given to the language library
+  std::vector<int32_t> errors;                  // error callback
+  std::vector<std::string> phonemes;            // phoneme callback, one text per call
+  std::vector<int32_t> word_lengths;            // word callback
+  std::vector<std::string> lookups;             // words given to the lookup callback
+  std::vector<std::string> langlib_words;       // texts given to the language library
 
   // Installed as the lookup callback / language library when set before the
   // first byte is fed (call install() after setting them later).

@@ -142,8 +142,7 @@ double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
   // Two periods can correlate a little better than one (noise, a short
   // window): take half the lag when it nearly ties.
   int half = int(std::lround(lag / 2.0));
-  if (half - 1 >= lo && std::max({corr(half - 1), corr(half), corr(half + 1)}) > 0.85 * best)
-    return 2.0 * rate / lag;
+  if (half - 1 >= lo && std::max({corr(half - 1), corr(half), corr(half + 1)}) > 0.85 * best) return 2.0 * rate / lag;
   return double(rate) / lag;
 }
 

@@ -29,10 +29,9 @@ struct VowelCase {
 
 // The targets of the monophthongs (the values make_phonemes.py holds).
 const VowelCase kVowels[] = {
-    {"iy", 300, 2300, 3000}, {"ih", 430, 2030, 2680}, {"eh", 580, 1800, 2600},
-    {"ae", 590, 1950, 2600}, {"aa", 750, 1150, 2500}, {"ao", 600, 900, 2500},
-    {"uh", 470, 1120, 2430}, {"uw", 380, 1000, 2340}, {"ah", 620, 1200, 2550},
-    {"er", 470, 1380, 1710},
+    {"iy", 300, 2300, 3000}, {"ih", 430, 2030, 2680}, {"eh", 580, 1800, 2600}, {"ae", 590, 1950, 2600},
+    {"aa", 750, 1150, 2500}, {"ao", 600, 900, 2500},  {"uh", 470, 1120, 2430}, {"uw", 380, 1000, 2340},
+    {"ah", 620, 1200, 2550}, {"er", 470, 1380, 1710},
 };
 
 // Each formant target is matched by the nearest measured resonance.
@@ -90,8 +89,8 @@ std::pair<size_t, size_t> between_vowels(const std::vector<int16_t> &s) {
   double top = 0;
   for (double x : level) top = std::max(top, x);
   size_t i = 0;
-  while (i < level.size() && level[i] < top / 3) ++i;  // to the first vowel
-  while (i < level.size() && level[i] >= top / 3) ++i; // past it
+  while (i < level.size() && level[i] < top / 3) ++i;   // to the first vowel
+  while (i < level.size() && level[i] >= top / 3) ++i;  // past it
   size_t j = i;
   while (j < level.size() && level[j] < top / 3) ++j;  // to the second vowel
   return {i, j};
@@ -106,8 +105,8 @@ TEST(EnUsAcoustics, VoicelessFricativesHaveNoVoicing) {
     const char *symbol;
     bool voiced;
   };
-  const Case cases[] = {{"s", false}, {"sH", false}, {"f", false}, {"tH", false}, {"h", false},
-                        {"z", true},  {"zH", true},  {"v", true}};
+  const Case cases[] = {{"s", false}, {"sH", false}, {"f", false}, {"tH", false},
+                        {"h", false}, {"z", true},   {"zH", true}, {"v", true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.symbol);
     auto s = v.speak_phonetic(std::string("@_aa") + c.symbol + "aa.");

@@ -112,7 +112,8 @@ TEST(EnUsProsody, AccentsStepDownAlongThePhrase) {
     EXPECT_GT(peak(syllables[i]), 1.1 * syllables[i].back());
   }
   double unaccented = 0;
-  for (const auto &s : stretches(pitch_track(v.speak_phrase("ihn ihz ihn ihz", ".")))) unaccented = std::max(unaccented, peak(s));
+  for (const auto &s : stretches(pitch_track(v.speak_phrase("ihn ihz ihn ihz", "."))))
+    unaccented = std::max(unaccented, peak(s));
   EXPECT_GT(unaccented, 0);
   EXPECT_LT(unaccented * 1.1, peak(syllables[0]));
 }
@@ -124,7 +125,8 @@ TEST(EnUsProsody, CommaEndsHighFullStopLow) {
   ASSERT_TRUE(v.ok());
   auto parts = stretches(pitch_track(v.speak_phrase("wahn , tuw", ".")));
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_GT(parts[0].back(), 1.3 * parts[1].back()) << parts[0].back() << " Hz before the comma, " << parts[1].back() << " at the end";
+  EXPECT_GT(parts[0].back(), 1.3 * parts[1].back())
+      << parts[0].back() << " Hz before the comma, " << parts[1].back() << " at the end";
 }
 
 TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
@@ -133,7 +135,8 @@ TEST(EnUsProsody, CommaPauseIsShorterThanFullStop) {
   auto s = v.speak_phrase("wahn , tuw", ".");
   // Silent frames: inside the phrase (the comma) and after its last sound.
   std::vector<bool> silent;
-  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f) silent.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame) < 30);
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f)
+    silent.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame) < 30);
   size_t first = 0, last = silent.size();
   while (first < silent.size() && silent[first]) ++first;
   while (last > first && silent[last - 1]) --last;
@@ -164,8 +167,7 @@ TEST(EnUsProsody, CodaLIsDark) {
     const char *words;
     bool dark;
   };
-  const Case cases[] = {{"fiyl", true}, {"mihlk", true}, {"liyf", false}, {"fiylihng", false},
-                        {"ax liyf", false}};
+  const Case cases[] = {{"fiyl", true}, {"mihlk", true}, {"liyf", false}, {"fiylihng", false}, {"ax liyf", false}};
   Voice v;
   ASSERT_TRUE(v.ok());
   for (const auto &c : cases) {
@@ -189,7 +191,7 @@ TEST(EnUsProsody, FinalVoicedFricativeFadesBeforePause) {
     const char *words, *end;
     bool fades;
   };
-  const Case cases[] = {{"hihz", ".", true},      {"lahv", ",", true},      {"biydH", ".", true},
+  const Case cases[] = {{"hihz", ".", true},     {"lahv", ",", true},      {"biydH", ".", true},
                         {"hihzihz", ".", false}, {"hihz ihn", ".", false}, {"lahvz ihn", ".", false}};
   Voice v;
   ASSERT_TRUE(v.ok());

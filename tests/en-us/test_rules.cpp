@@ -17,18 +17,30 @@ struct Case {
 // Made-up words (none is in the dictionary) as an English speaker would
 // read them.
 const Case kNewWords[] = {
-    {"BLIMPS", "b l ih m p s"},       {"SNORP", "s n ao r p"},
-    {"FLANTING", "f l ae n t ih nG"}, {"GRUNTED", "g r ah n t ih d"},
-    {"CHESKET", "ch eh s k ax t"},    {"SHRAVE", "sH r ey v"},
-    {"THRIPPED", "tH r ih p t"},      {"PHOLM", "f aa l m"},
-    {"WHIBBLE", "w ih b ax l"},       {"QUANDLE", "k w ae n d ax l"},
-    {"STROKELY", "s t r ow k l iy"},  {"DRAITS", "d r ey t s"},
-    {"PLOOM", "p l uw m"},            {"FRIGHTS", "f r ay t s"},
-    {"KNIBS", "n ih b z"},            {"CRENDATION", "k r eh n d ey sH ax n"},
-    {"SMEAP", "s m iy p"},            {"GLOINT", "g l oy n t"},
-    {"BRUSHY", "b r ah sH iy"},       {"MOOKS", "m uh k s"},
-    {"TRAWLEN", "t r ao l ax n"},     {"VEMPLE", "v eh m p ax l"},
-    {"ZINDER", "z ih n d er"},        {"JOTTLE", "jh aa t ax l"},
+    {"BLIMPS", "b l ih m p s"},
+    {"SNORP", "s n ao r p"},
+    {"FLANTING", "f l ae n t ih nG"},
+    {"GRUNTED", "g r ah n t ih d"},
+    {"CHESKET", "ch eh s k ax t"},
+    {"SHRAVE", "sH r ey v"},
+    {"THRIPPED", "tH r ih p t"},
+    {"PHOLM", "f aa l m"},
+    {"WHIBBLE", "w ih b ax l"},
+    {"QUANDLE", "k w ae n d ax l"},
+    {"STROKELY", "s t r ow k l iy"},
+    {"DRAITS", "d r ey t s"},
+    {"PLOOM", "p l uw m"},
+    {"FRIGHTS", "f r ay t s"},
+    {"KNIBS", "n ih b z"},
+    {"CRENDATION", "k r eh n d ey sH ax n"},
+    {"SMEAP", "s m iy p"},
+    {"GLOINT", "g l oy n t"},
+    {"BRUSHY", "b r ah sH iy"},
+    {"MOOKS", "m uh k s"},
+    {"TRAWLEN", "t r ao l ax n"},
+    {"VEMPLE", "v eh m p ax l"},
+    {"ZINDER", "z ih n d er"},
+    {"JOTTLE", "jh aa t ax l"},
 };
 
 TEST(EnUsRules, WordsOutsideTheDictionaryMostlyRight) {
@@ -60,8 +72,9 @@ const Case kNumbers[] = {
     {"1,234", "w ah n tH aw z ax n d t uw h ah n d r ax d tH er d iy f ao r"},
     {"1000000", "w ah n m ih l y ax n"},
     {"1,000,005", "w ah n m ih l y ax n f ay v"},
-    {"999999999", "n ay n h ah n d r ax d n ay n t iy n ay n m ih l y ax n n ay n h ah n d r ax d "
-                  "n ay n t iy n ay n tH aw z ax n d n ay n h ah n d r ax d n ay n t iy n ay n"},
+    {"999999999",
+     "n ay n h ah n d r ax d n ay n t iy n ay n m ih l y ax n n ay n h ah n d r ax d "
+     "n ay n t iy n ay n tH aw z ax n d n ay n h ah n d r ax d n ay n t iy n ay n"},
     {"2000000000", "t uw b ih l y ax n"},
     {"3.14", "tH r iy p oy n t w ah n f ao r"},
     {"007", "z iy r ow z iy r ow s eh v ax n"},
@@ -90,10 +103,10 @@ TEST(EnUsRules, Ordinals) {
   Voice v;
   ASSERT_TRUE(v.ok());
   const Case cases[] = {
-      {"w ah n", "f er s t"},           {"t uw", "s eh k ax n d"},
-      {"tH r iy", "tH er d"},           {"f ay v", "f ih f tH"},
-      {"t w eh l v", "t w eh l f tH"},  {"t w eh n t iy", "t w eh n t iy ax tH"},
-      {"s ih k s", "s ih k s tH"},      {"h ah n d r ax d", "h ah n d r ax d tH"},
+      {"w ah n", "f er s t"},          {"t uw", "s eh k ax n d"},
+      {"tH r iy", "tH er d"},          {"f ay v", "f ih f tH"},
+      {"t w eh l v", "t w eh l f tH"}, {"t w eh n t iy", "t w eh n t iy ax tH"},
+      {"s ih k s", "s ih k s tH"},     {"h ah n d r ax d", "h ah n d r ax d tH"},
   };
   for (const auto &c : cases) {
     std::string number;

@@ -1,9 +1,7 @@
 // The whole text path: text fed to the core one character at a time, the
 // words looked up in the core lexicon or read by the rules, the phrase's
-// transcription handed to the phoneme callback. Needs the core's text side.
+// transcription handed to the phoneme callback.
 #include <gtest/gtest.h>
-
-#ifdef PRL_HAVE_TEXT_SIDE
 
 #include <string>
 
@@ -42,16 +40,22 @@ TEST(EnUsTextPath, FrequentWords) {
   Voice v;
   ASSERT_TRUE(v.ok());
   const Case cases[] = {
-      {"the people.", "dH ax p iy p ax l"},   {"water", "w ao t er"},
+      {"the people.", "dH ax p iy p ax l"},
+      {"water", "w ao t er"},
       {"Through the world.", "tH r uw dH ax w er l d"},
-      {"enough", "ih n ax f"},          {"one two.", "w ah n t uw"},
-      {"women could.", "w ih m ax n k uh d"}, {"because again.", "b ih k ao z ax g eh n"},
+      {"enough", "ih n ax f"},
+      {"one two.", "w ah n t uw"},
+      {"women could.", "w ih m ax n k uh d"},
+      {"because again.", "b ih k ao z ax g eh n"},
       {"Friend, laugh.", "f r eh n d , l ae f"},
-      {"business.", "b ih z n ax s"},         {"knowledge.", "n aa l ax jh"},
-      {"phone night.", "f ow n n ay t"},      {"21st.", "t w eh n t iy f er s t"},
+      {"business.", "b ih z n ax s"},
+      {"knowledge.", "n aa l ax jh"},
+      {"phone night.", "f ow n n ay t"},
+      {"21st.", "t w eh n t iy f er s t"},
       {"$3.50.", "tH r iy d aa l er z ax n d f ih f t iy s eh n t s"},
       {"$3.5 left.", "tH r iy p oy n t f ay v d aa l er z l eh f t"},
-      {"co-operate", "k ow aa p er ey t"},          {"cr\xe8me", "k r eh m"},
+      {"co-operate", "k ow aa p er ey t"},
+      {"cr\xe8me", "k r eh m"},
   };
   for (const auto &c : cases) EXPECT_EQ(transcribe(v, c.text), c.symbols) << c.text;
 }
@@ -65,10 +69,8 @@ TEST(EnUsTextPath, SpellsCharacters) {
     const char *symbols;
   };
   const Spell cases[] = {
-      {1, "Ab1.", "ey b iy w ah n p iy r iy ax d"},
-      {2, "Ab", "k ae p ax t ax l ey b iy"},
-      {1, "&?", "ae n d k w eh s ch ax n m aa r k"},
-      {1, "\x09\xe9", "t ae b iy ax k y uw t"},
+      {1, "Ab1.", "ey b iy w ah n p iy r iy ax d"},  {2, "Ab", "k ae p ax t ax l ey b iy"},
+      {1, "&?", "ae n d k w eh s ch ax n m aa r k"}, {1, "\x09\xe9", "t ae b iy ax k y uw t"},
       {1, "\x0b", "k aa n t r ow l k ey"},  // no name of its own: control K
   };
   for (const auto &c : cases) {
@@ -80,5 +82,3 @@ TEST(EnUsTextPath, SpellsCharacters) {
 }
 
 }  // namespace
-
-#endif

@@ -38,12 +38,24 @@ inline std::vector<uint16_t> section_words(const std::vector<uint8_t> &img, int 
   const uint32_t start = be32(img, kSectionWord[s]);
   uint32_t end = 0;
   switch (s) {
-    case 3: end = be32(img, 24); break;
-    case 4: end = be32(img, 36); break;
-    case 0: end = be32(img, 40); break;
-    case 1: end = be32(img, 44); break;
-    case 5: end = be32(img, 48); break;
-    default: end = be32(img, 56) ? be32(img, 56) : be32(img, 52); break;
+    case 3:
+      end = be32(img, 24);
+      break;
+    case 4:
+      end = be32(img, 36);
+      break;
+    case 0:
+      end = be32(img, 40);
+      break;
+    case 1:
+      end = be32(img, 44);
+      break;
+    case 5:
+      end = be32(img, 48);
+      break;
+    default:
+      end = be32(img, 56) ? be32(img, 56) : be32(img, 52);
+      break;
   }
   std::vector<uint16_t> words;
   if (!start) return words;

@@ -63,13 +63,14 @@ TEST(LangcBind, CoreBindsTheFixtureFiles) {
     struct Word {
       const char *word, *transcription;
     };
-    for (const Word &w : {Word{"TEST", "test"}, Word{"SEA", "si"}, Word{"A", "e"}, Word{"B", "bi"},
-                          Word{"MOON", "mun"}, Word{"NOTE", "not"}}) {
+    for (const Word &w : {Word{"TEST", "test"}, Word{"SEA", "si"}, Word{"A", "e"}, Word{"B", "bi"}, Word{"MOON", "mun"},
+                          Word{"NOTE", "not"}}) {
       const char *t = lex_find(ctx, w.word);
       ASSERT_NE(t, nullptr) << w.word;
       EXPECT_EQ(std::string(t, static_cast<size_t>(lex_length(t))), w.transcription) << w.word;
     }
-    for (const char *missing : {"TESTS", "TES", "ZZZ", "C", "AA"}) EXPECT_EQ(lex_find(ctx, missing), nullptr) << missing;
+    for (const char *missing : {"TESTS", "TES", "ZZZ", "C", "AA"})
+      EXPECT_EQ(lex_find(ctx, missing), nullptr) << missing;
 
     tts_ctrl(ctx, CMD_EXIT, 0);
   }

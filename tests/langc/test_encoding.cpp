@@ -22,8 +22,8 @@ std::vector<uint16_t> section0(const std::string &rules) {
 
 TEST(LangcEncoding, ElementPatternOfTheExample) {
   // Code P, feature bit value 4 tested, scalar 0x93 at most 5.
-  const std::vector<uint16_t> want = {0, CW_RULE, 20, CW_FOCUS_ELEM, 0xE010, 12, 0x0000, 0x0004, 0x0000, 0x0004,
-                                      0x931E, 5, CW_END};
+  const std::vector<uint16_t> want = {0,      CW_RULE, 20,     CW_FOCUS_ELEM, 0xE010, 12,    0x0000,
+                                      0x0004, 0x0000,  0x0004, 0x931E,        5,      CW_END};
   EXPECT_EQ(section0("rule\n  CW_FOCUS_ELEM {B [+f] 0x93 <= 5}\nend\n"), want);
   EXPECT_EQ(section0("rule\n  CW_FOCUS_ELEM { B [ +f ] prom <= 5 }\nend\n"), want);
 }
@@ -32,15 +32,15 @@ TEST(LangcEncoding, AttributeOperands) {
   EXPECT_EQ(section0("rule\n  CW_SET_ATTR insert 0x10[-1].hi\n  CW_GET_ATTR prom\nend\n"),
             (std::vector<uint16_t>{0, CW_RULE, 12, CW_SET_ATTR, 0x0110, 0xFE80, CW_GET_ATTR, 0x0093, CW_END}));
   // Index 0 and the low byte are the defaults of a vector key; delete is mode -1.
-  EXPECT_EQ(section0("rule\n  CW_SET_ATTR_U8 delete 0x05\n  CW_SET_ATTR_S8 mode=2 0x05[3].lo\nend\n"),
-            (std::vector<uint16_t>{0, CW_RULE, 14, CW_SET_ATTR_U8, 0xFF05, 0x0000, CW_SET_ATTR_S8, 0x0205, 0x0600,
-                                   CW_END}));
+  EXPECT_EQ(
+      section0("rule\n  CW_SET_ATTR_U8 delete 0x05\n  CW_SET_ATTR_S8 mode=2 0x05[3].lo\nend\n"),
+      (std::vector<uint16_t>{0, CW_RULE, 14, CW_SET_ATTR_U8, 0xFF05, 0x0000, CW_SET_ATTR_S8, 0x0205, 0x0600, CW_END}));
 }
 
 TEST(LangcEncoding, RuleThatTurnsABDIntoAXD) {
-  const std::vector<uint16_t> want = {0,  CW_RULE,          24, CW_SCAN_CODE,       12,         CW_MATCH_CODE, 24,
-                                      CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, 0, CW_REPLACE, 0x010C, 36,
-                                      CW_CHANGED, CW_END};
+  const std::vector<uint16_t> want = {
+      0, CW_RULE,    24,     CW_SCAN_CODE, 12,         CW_MATCH_CODE, 24, CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT,
+      0, CW_REPLACE, 0x010C, 36,           CW_CHANGED, CW_END};
   EXPECT_EQ(section0("rule\n"
                      "  CW_SCAN_CODE B\n  CW_MATCH_CODE D\n  CW_LEFT_OF_FOCUS\n  CW_MATCH_CODE_LEFT A\n"
                      "  CW_REPLACE 1 X\n  CW_CHANGED\n"
@@ -52,13 +52,34 @@ TEST(LangcEncoding, RuleThatTurnsABDIntoAXD) {
 TEST(LangcEncoding, RewriteShorthandForms) {
   // Two focus elements, feature context, optional elements on both sides,
   // deletion, repeat kind.
-  EXPECT_EQ(section0("rewrite repeat B D -> / ([+f]) A _ (X) [f]\n"),
-            (std::vector<uint16_t>{0, CW_RULE_REPEAT, 46, CW_SCAN_CODE, 12, CW_MATCH_CODE, 24, CW_OPT_CODE, 36,
-                                   CW_MATCH_FEAT, 0, 4, 0, 4, CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, 0,
-                                   CW_OPT_FEAT_LEFT, 0, 4, 0, 4, CW_REPLACE, 0x0200, CW_CHANGED, CW_END}));
-  EXPECT_EQ(section0("rewrite [-f] -> A X\n"),
-            (std::vector<uint16_t>{0, CW_RULE, 22, CW_SCAN_FEAT, 0, 0, 0, 4, CW_REPLACE, 0x0118, 0, 36, CW_CHANGED,
-                                   CW_END}));
+  EXPECT_EQ(section0("rewrite repeat B D -> / ([+f]) A _ (X) [f]\n"), (std::vector<uint16_t>{0,
+                                                                                             CW_RULE_REPEAT,
+                                                                                             46,
+                                                                                             CW_SCAN_CODE,
+                                                                                             12,
+                                                                                             CW_MATCH_CODE,
+                                                                                             24,
+                                                                                             CW_OPT_CODE,
+                                                                                             36,
+                                                                                             CW_MATCH_FEAT,
+                                                                                             0,
+                                                                                             4,
+                                                                                             0,
+                                                                                             4,
+                                                                                             CW_LEFT_OF_FOCUS,
+                                                                                             CW_MATCH_CODE_LEFT,
+                                                                                             0,
+                                                                                             CW_OPT_FEAT_LEFT,
+                                                                                             0,
+                                                                                             4,
+                                                                                             0,
+                                                                                             4,
+                                                                                             CW_REPLACE,
+                                                                                             0x0200,
+                                                                                             CW_CHANGED,
+                                                                                             CW_END}));
+  EXPECT_EQ(section0("rewrite [-f] -> A X\n"), (std::vector<uint16_t>{0, CW_RULE, 22, CW_SCAN_FEAT, 0, 0, 0, 4,
+                                                                      CW_REPLACE, 0x0118, 0, 36, CW_CHANGED, CW_END}));
   // A feature set after the arrow marks the focus instead of replacing it.
   EXPECT_EQ(section0("rewrite B -> [+f -bit0] / A _ D\n"),
             (std::vector<uint16_t>{0, CW_RULE, 28, CW_SCAN_CODE, 12, CW_MATCH_CODE, 24, CW_LEFT_OF_FOCUS,
@@ -66,11 +87,12 @@ TEST(LangcEncoding, RewriteShorthandForms) {
 }
 
 TEST(LangcEncoding, OperandWords) {
-  EXPECT_EQ(section0("rule\n  CW_LOAD -2\n  CW_MUL_SHR 0xFFFF 3\n  CW_REPEAT_ELEM 2 3 {X}\n  CW_DELETE 2\n"
-                     "  CW_SETFEAT [+f -bit0 *bit31]\n  CW_GET_VAR 9\n  .word 20 -1\nend\n"),
-            (std::vector<uint16_t>{0, CW_RULE, 42, CW_LOAD, 0xFFFE, CW_MUL_SHR, 0xFFFF, 3, CW_REPEAT_ELEM, 0x0203,
-                                   0x8004, 36, CW_DELETE, 2, CW_SETFEAT, 0x8000, 0x0004, 0x0000, 0x0005, CW_GET_VAR, 9,
-                                   20, 0xFFFF, CW_END}));
+  EXPECT_EQ(
+      section0("rule\n  CW_LOAD -2\n  CW_MUL_SHR 0xFFFF 3\n  CW_REPEAT_ELEM 2 3 {X}\n  CW_DELETE 2\n"
+               "  CW_SETFEAT [+f -bit0 *bit31]\n  CW_GET_VAR 9\n  .word 20 -1\nend\n"),
+      (std::vector<uint16_t>{0,      CW_RULE,    42, CW_LOAD,   0xFFFE, CW_MUL_SHR, 0xFFFF, 3,      CW_REPEAT_ELEM,
+                             0x0203, 0x8004,     36, CW_DELETE, 2,      CW_SETFEAT, 0x8000, 0x0004, 0x0000,
+                             0x0005, CW_GET_VAR, 9,  20,        0xFFFF, CW_END}));
 }
 
 TEST(LangcLayout, HeaderAndRegionOrder) {
@@ -185,7 +207,12 @@ TEST(LangcLayout, LexiconBlock) {
   const size_t lex = be32(img, 12);
   ASSERT_NE(lex, 0u);
   using namespace std::string_literals;
-  const std::string body = "A\0c\x7F" "AB\0a\x7F" "ABC\0bcab\x7F" "BA\0a\x7F" "BC\0ab\x7F"s;
+  const std::string body =
+      "A\0c\x7F"
+      "AB\0a\x7F"
+      "ABC\0bcab\x7F"
+      "BA\0a\x7F"
+      "BC\0ab\x7F"s;
   const std::string want = std::string(3, '\0') + static_cast<char>(4 + body.size()) + body;
   EXPECT_EQ(std::string(img.begin() + lex, img.begin() + lex + want.size()), want);
 }

@@ -22,7 +22,8 @@ const std::string kBase =
 
 std::string many_params(int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += "param " + std::string{static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)} + " 0 0 0\n";
+  for (int i = 0; i < n; ++i)
+    s += "param " + std::string{static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)} + " 0 0 0\n";
   return s;
 }
 
@@ -42,7 +43,8 @@ std::string big_lexicon() {
 const BadCase kCases[] = {
     {"unknown opcode", "section 0\nrule\n  CW_MATCH_CODE a\n  CW_FROB\nend\n", 12, 3, "unknown opcode 'CW_FROB'"},
     {"undefined symbol in a rule", "section 0\nrule\n  CW_SCAN_CODE zz\nend\n", 11, 16, "undefined phoneme 'zz'"},
-    {"undefined feature in a rule", "section 2\nrule\n  CW_MATCH_FEAT [+nasal]\nend\n", 11, 18, "undefined feature 'nasal'"},
+    {"undefined feature in a rule", "section 2\nrule\n  CW_MATCH_FEAT [+nasal]\nend\n", 11, 18,
+     "undefined feature 'nasal'"},
     {"undefined feature of a phoneme", "phoneme c +vowel -nasal end\n", 9, 18, "undefined feature 'nasal'"},
     {"undeclared phoneme in a rewrite", "section 1\nrewrite a -> q / b _\n", 10, 14, "undefined phoneme 'q'"},
     {"undeclared phoneme in a pattern", "section 1\nrule\n  CW_FOCUS_ELEM {x stress = 1}\nend\n", 11, 18,
@@ -53,9 +55,10 @@ const BadCase kCases[] = {
     {"variable index out of range", "section 0\nrule\n  CW_SET_VAR 10\nend\n", 11, 14, "variable index out of range"},
     {"duration out of range", "phoneme c\n  dur 300\nend\n", 10, 7, "duration in frames out of range"},
     {"target value out of range", "phoneme c\n  F1 0:256\nend\n", 10, 6, "target point out of range"},
-    {"word index out of range", "section 0\nrule\n  CW_SET_ATTR insert F1[64].hi\nend\n", 11, 25, "word index out of range"},
-    {"too many new elements", "section 0\nrule\n  CW_REPLACE 1 a a a a a a a a a a a a a a a a a a a a a a\nend\n", 11, 58,
-     "too many new elements"},
+    {"word index out of range", "section 0\nrule\n  CW_SET_ATTR insert F1[64].hi\nend\n", 11, 25,
+     "word index out of range"},
+    {"too many new elements", "section 0\nrule\n  CW_REPLACE 1 a a a a a a a a a a a a a a a a a a a a a a\nend\n", 11,
+     58, "too many new elements"},
     {"rule without end", "section 0\nrule\n  CW_SCAN_CODE a\n  CW_CHANGED\n", 10, 1, "rule not closed"},
     {"rule cut by the next rule", "section 0\nrule\n  CW_SCAN_CODE a\nrule\n  CW_CHANGED\nend\n", 10, 1,
      "rule not closed: expected 'end' before 'rule' on line 12"},
@@ -118,12 +121,11 @@ TEST(LangcErrors, MissingDeclarationsAndSeveralFiles) {
   EXPECT_NE(none.errors[1].message.find("missing 'speaker'"), std::string::npos);
 
   // Names declared in one file serve another; messages name the right file.
-  auto two = prl::langc::compile({{"a.lang", kPrelude + "phoneme a end\n"},
-                                  {"b.lang", "section 0\nrewrite a -> b\n"}});
+  auto two = prl::langc::compile({{"a.lang", kPrelude + "phoneme a end\n"}, {"b.lang", "section 0\nrewrite a -> b\n"}});
   ASSERT_EQ(two.errors.size(), 1u);
   EXPECT_EQ(two.errors[0].to_string(), "b.lang:2:14: error: undefined phoneme 'b': declare it with 'phoneme'");
-  EXPECT_TRUE(prl::langc::compile({{"a.lang", "section 0\nrewrite a -> a\n"}, {"b.lang", kPrelude + "phoneme a end\n"}})
-                  .ok());
+  EXPECT_TRUE(
+      prl::langc::compile({{"a.lang", "section 0\nrewrite a -> a\n"}, {"b.lang", kPrelude + "phoneme a end\n"}}).ok());
 }
 
 TEST(LangcErrors, BinaryInputIsRefused) {
@@ -156,9 +158,15 @@ TEST(LangcErrors, ScrambledSourcesNeverCrash) {
     for (int k = 0; k < 6; ++k) {
       const size_t at = next() % s.size();
       switch (next() % 3) {
-        case 0: s[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
-        case 1: s.erase(at, 1 + next() % 20); break;
-        default: s.insert(at, s.substr(next() % s.size(), 1 + next() % 20)); break;
+        case 0:
+          s[at] = alphabet[next() % (sizeof alphabet - 1)];
+          break;
+        case 1:
+          s.erase(at, 1 + next() % 20);
+          break;
+        default:
+          s.insert(at, s.substr(next() % s.size(), 1 + next() % 20));
+          break;
       }
     }
     auto out = prl::langc::compile(s + "\nlexicon block\n", "scrambled.lang");

@@ -51,8 +51,8 @@ TEST(Cp1252, CharactersOutsideTheCodePageAreRefusedOrReplaced) {
 TEST(Cp1252, CaseOfEightBitLetters) {
   const struct {
     BYTE lower, upper;
-  } pairs[] = {{'a', 'A'}, {'z', 'Z'}, {0xE0, 0xC0}, {0xE6, 0xC6}, {0xF8, 0xD8}, {0xFE, 0xDE},
-               {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
+  } pairs[] = {{'a', 'A'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xE6, 0xC6}, {0xF8, 0xD8},
+               {0xFE, 0xDE}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
   for (const auto& p : pairs) {
     EXPECT_EQ(Cp1252ToUpper(p.lower), p.upper) << int(p.lower);
     EXPECT_EQ(Cp1252ToLower(p.upper), p.lower) << int(p.upper);
@@ -93,15 +93,17 @@ TEST(Utf8, ConvertsWhatTheCodePageHoldsAndCountsTheRest) {
     std::string expected;
     size_t replaced;
   } cases[] = {
-      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", bytes({'G', 'r', 0xFC, 0xDF, 'e', ' ', 0x80}), 0},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC",
+       bytes({'G', 'r', 0xFC, 0xDF, 'e', ' ', 0x80}), 0},
       {"\xC5\xA0\xE2\x84\xA2\xC5\xB8", bytes({0x8A, 0x99, 0x9F}), 0},
       {"\xC2\x81", bytes({0x81}), 0},
-      {"x\xC4\x80y", "x?y", 1},                       // A with macron
-      {"\xE4\xB8\xAD\xF0\x9F\x98\x80", "??", 2},      // CJK and an emoji
-      {"a\xC3", "a?", 1},                              // truncated sequence
-      {"\xC0\xAF", "??", 2},                           // overlong
-      {"\xED\xA0\x80", "???", 3},                      // an encoded surrogate
-      {"\x80z", "?z", 1},                              // stray continuation byte
+      {"x\xC4\x80y", "x?y", 1},                   // A with macron
+      {"\xE4\xB8\xAD\xF0\x9F\x98\x80", "??", 2},  // CJK and an emoji
+      {"a\xC3", "a?", 1},                         // truncated sequence
+      {"\xC0\xAF", "??", 2},                      // overlong
+      {"\xED\xA0\x80", "???", 3},                 // an encoded surrogate
+      {"\x80z", "?z", 1},                         // stray continuation byte
   };
   for (const auto& c : cases) {
     size_t replaced = 99;

@@ -180,8 +180,9 @@ TEST_F(ComClassTest, ProgramRegisteredClassIsCreatedUntilRevoked) {
   EXPECT_EQ(CoCreateInstance(CLSID_Fake, nullptr, CLSCTX_LOCAL_SERVER, IID_ITag, &object), REGDB_E_CLASSNOTREG);
 
   IClassFactory* classObject = nullptr;
-  ASSERT_EQ(CoGetClassObject(CLSID_Fake, CLSCTX_ALL, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&classObject)),
-            S_OK);
+  ASSERT_EQ(
+      CoGetClassObject(CLSID_Fake, CLSCTX_ALL, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&classObject)),
+      S_OK);
   EXPECT_EQ(classObject, &factory);
   classObject->Release();
 

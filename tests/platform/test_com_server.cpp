@@ -120,10 +120,10 @@ TEST_F(ComServerTest, ServerRefusalsArePassedOn) {
 }
 
 TEST_F(ComServerTest, UnregisteredAndBrokenRegistrationsFailClearly) {
-  const std::string text = RegText("HKEY_CLASSES_ROOT", CLSID_Missing, dir_ / "missing.so") +
-                           RegText("HKEY_CLASSES_ROOT", CLSID_NoEntry, PRL_TEST_PLUGIN_PATH).substr(9) +
-                           RegText("HKEY_CURRENT_USER\\Software\\Classes", CLSID_UserOnly, PRL_TEST_SERVER_PATH)
-                               .substr(9);
+  const std::string text =
+      RegText("HKEY_CLASSES_ROOT", CLSID_Missing, dir_ / "missing.so") +
+      RegText("HKEY_CLASSES_ROOT", CLSID_NoEntry, PRL_TEST_PLUGIN_PATH).substr(9) +
+      RegText("HKEY_CURRENT_USER\\Software\\Classes", CLSID_UserOnly, PRL_TEST_SERVER_PATH).substr(9);
   ASSERT_EQ(RegImportText(text, "test"), ERROR_SUCCESS) << RegGetLastErrorText();
 
   IUnknown* object = nullptr;

@@ -99,8 +99,8 @@ TEST(FileStream, ReadWriteSeekAndAppend) {
 TEST(Paths, BothSeparatorsWorkAndFullPathsAreNormalised) {
   ScratchDir dir;
   ASSERT_TRUE(FileCreateDirectories(dir.path() + "\\d\\sub"));
-  const HFILE h = FileOpen(dir.path() + "\\d\\sub\\f.txt", FileAccess::Write, FileShare::None,
-                           FileDisposition::CreateAlways);
+  const HFILE h =
+      FileOpen(dir.path() + "\\d\\sub\\f.txt", FileAccess::Write, FileShare::None, FileDisposition::CreateAlways);
   ASSERT_NE(h, INVALID_HFILE);
   ASSERT_TRUE(FileWrite(h, "hi", 2, nullptr));
   FileClose(h);

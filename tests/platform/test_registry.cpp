@@ -181,8 +181,9 @@ TEST_F(Registry, ImportAndExportRoundTripAllValueForms) {
   ASSERT_EQ(RegImportText(all, "all.reg"), ERROR_SUCCESS) << RegGetLastErrorText();
   reloadMachineStore();
   EXPECT_EQ(exportKey(HKEY_LOCAL_MACHINE, "Software"), all);
-  EXPECT_EQ(exportKey(HKEY_CLASSES_ROOT, "CLSID"), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n"
-                                                   "[HKEY_CLASSES_ROOT\\CLSID\\{1}]\n@=\"class\"\n\n");
+  EXPECT_EQ(exportKey(HKEY_CLASSES_ROOT, "CLSID"),
+            "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n"
+            "[HKEY_CLASSES_ROOT\\CLSID\\{1}]\n@=\"class\"\n\n");
 
   // Deletions in an imported file.
   ASSERT_EQ(RegImportText("REGEDIT4\n[HKLM\\Software\\Test]\n\"Count\"=-\n[-HKLM\\Software\\Long]\n", "del.reg"),
@@ -222,15 +223,33 @@ TEST_F(Registry, ValuesSurviveTheStoreFileByteForByte) {
 }
 
 TEST_F(Registry, NamesAreFoundInAnyCaseAndKeepTheirOwn) {
-  ASSERT_EQ(setString(HKEY_CURRENT_USER, "Software\\MixedCase\\\xC6""ble", "ValueName", "1"), ERROR_SUCCESS);
-  EXPECT_EQ(query(HKEY_CURRENT_USER, "SOFTWARE\\mixedcase\\\xE6""BLE", "VALUENAME").data, sz("1"));
-  ASSERT_EQ(setString(HKEY_CURRENT_USER, "software\\MIXEDCASE\\\xE6""ble", "valuename", "2"), ERROR_SUCCESS);
+  ASSERT_EQ(setString(HKEY_CURRENT_USER,
+                      "Software\\MixedCase\\\xC6"
+                      "ble",
+                      "ValueName", "1"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(query(HKEY_CURRENT_USER,
+                  "SOFTWARE\\mixedcase\\\xE6"
+                  "BLE",
+                  "VALUENAME")
+                .data,
+            sz("1"));
+  ASSERT_EQ(setString(HKEY_CURRENT_USER,
+                      "software\\MIXEDCASE\\\xE6"
+                      "ble",
+                      "valuename", "2"),
+            ERROR_SUCCESS);
   EXPECT_EQ(subkeys(HKEY_CURRENT_USER, ""), std::vector<std::string>{"Software"});
   EXPECT_EQ(subkeys(HKEY_CURRENT_USER, "Software"), std::vector<std::string>{"MixedCase"});
-  EXPECT_EQ(subkeys(HKEY_CURRENT_USER, "Software\\MixedCase"), std::vector<std::string>{"\xC6""ble"});
+  EXPECT_EQ(subkeys(HKEY_CURRENT_USER, "Software\\MixedCase"), std::vector<std::string>{"\xC6"
+                                                                                        "ble"});
 
   HKEY h;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\mixedcase\\\xC6""BLE", 0, KEY_READ, &h), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
+                          "software\\mixedcase\\\xC6"
+                          "BLE",
+                          0, KEY_READ, &h),
+            ERROR_SUCCESS);
   char name[32];
   DWORD nameSize = sizeof name;
   BYTE data[8];
@@ -270,8 +289,8 @@ TEST_F(Registry, EnumerationIsInCaseInsensitiveNameOrder) {
   EXPECT_EQ(values, withDefault);
 
   DWORD subs = 0, maxSub = 0, count = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subs, &maxSub, nullptr, &count, &maxName, &maxData,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subs, &maxSub, nullptr, &count, &maxName, &maxData, nullptr,
+                             nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subs, 5u);
   EXPECT_EQ(maxSub, 2u);
@@ -312,7 +331,7 @@ TEST_F(Registry, ADamagedStoreIsRefusedWithItsLineAndLeftAlone) {
       {"REGEDIT4\n[HKEY_USERS\\x]\n", 2},
       {"REGEDIT4\n[HKLM\\a\\\\b]\n", 2},
       {"REGEDIT4\n[HKLM\\a\n", 2},
-      {"REGEDIT4\n\n[HKLM" + repeated("\\k", 513) + "]\n", 3},  // deeper than keys may nest
+      {"REGEDIT4\n\n[HKLM" + repeated("\\k", 513) + "]\n", 3},   // deeper than keys may nest
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n", 3, true},  // the user's keys in the machine store
   };
   for (const auto& c : cases) {
@@ -321,8 +340,7 @@ TEST_F(Registry, ADamagedStoreIsRefusedWithItsLineAndLeftAlone) {
     HKEY h = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &h), ERROR_BADDB) << c.text;
     EXPECT_NE(RegGetLastErrorText().find(where), std::string::npos) << RegGetLastErrorText();
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "New", 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
-              ERROR_BADDB);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "New", 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_BADDB);
     const BYTE one[] = "1";
     EXPECT_EQ(RegSetValueExA(HKEY_LOCAL_MACHINE, "v", 0, REG_SZ, one, 2), ERROR_BADDB);
     EXPECT_NE(RegGetLastErrorText().find(where), std::string::npos) << RegGetLastErrorText();
@@ -444,9 +462,7 @@ int deniedWritesAllowedReads() {
 TEST_F(Registry, AMachineStoreTheCallerCannotWriteAnswersAccessDenied) {
   ASSERT_EQ(setString(HKEY_LOCAL_MACHINE, "Software\\Kestrel", "Name", "value"), ERROR_SUCCESS);
   const std::string before = readWholeFile(machine_);
-  const struct {
-    mode_t file, dir;
-  } cases[] = {{0444, 0755}, {0644, 0555}, {0444, 0555}};
+  const struct { mode_t file, dir; } cases[] = {{0444, 0755}, {0644, 0555}, {0444, 0555}};
   for (const auto& c : cases) {
     chmod(machine_.c_str(), c.file);
     chmod(dir_.path().c_str(), c.dir);
@@ -551,9 +567,9 @@ TEST_F(Registry, HandlesPathsAndArguments) {
   EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(256, 'k').c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
                             nullptr),
             ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, repeated("k\\", 513).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                            nullptr),
-            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, repeated("k\\", 513).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
+      ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(255, 'k').c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
                             nullptr),
             ERROR_SUCCESS);

@@ -297,8 +297,8 @@ class Pump {
     out.blockStarts.push_back(start);
     out.samples.insert(out.samples.end(), m_block.GetSamples(), m_block.GetSamples() + m_block.GetCount());
     while (CBufEvent *event = m_block.RemoveEvent()) {
-      out.events.push_back({event->GetKind(), event->GetValue(), event->GetPosition(),
-                            start + static_cast<QWORD>(event->GetMarker())});
+      out.events.push_back(
+          {event->GetKind(), event->GetValue(), event->GetPosition(), start + static_cast<QWORD>(event->GetMarker())});
       CCore::DispatchAudioEvent(event);
       delete event;
     }

@@ -31,8 +31,14 @@ TEST(CoreVoice, GenderAndAgeToVoiceSet) {
     int32_t voice;
   };
   const Case cases[] = {
-      {"male", nullptr, 0},     {nullptr, "child", 3},     {"Female", "Elderly", 1}, {"NEUTRAL", "adult", 4},
-      {"neutral", "Baby", 3},   {"robot", "ancient", -1},  {"", "", -1},           {"robot", "Toddler", 3},
+      {"male", nullptr, 0},
+      {nullptr, "child", 3},
+      {"Female", "Elderly", 1},
+      {"NEUTRAL", "adult", 4},
+      {"neutral", "Baby", 3},
+      {"robot", "ancient", -1},
+      {"", "", -1},
+      {"robot", "Toddler", 3},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(CCore::FindVoice(c.gender, c.age), c.voice)

@@ -46,11 +46,16 @@ TEST(Guid, FieldsStopAtTheFirstNonHexCharacter) {
     GUID expected;
   };
   const Case cases[] = {
-      {"{12345G78-4C2D-11D4-9E21-00A0C93F6B10}", {0x12345, 0x4C2D, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
-      {"{5B3E7A10-4CzD-11D4-9E21-00A0C93F6B10}", {0x5B3E7A10, 0x4C, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
-      {"{5B3E7A10-4C2D-  11-9E21-00A0C93F6B10}", {0x5B3E7A10, 0x4C2D, 0x11, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
-      {"{5B3E7A10-4C2D-11D4-9E21-xxA0C93F6B10}", {0x5B3E7A10, 0x4C2D, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
-      {"{5B3E7A10-4C2D-11D4-9E21-00A0C93F6B-1}", {0x5B3E7A10, 0x4C2D, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0xFF}}},
+      {"{12345G78-4C2D-11D4-9E21-00A0C93F6B10}",
+       {0x12345, 0x4C2D, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
+      {"{5B3E7A10-4CzD-11D4-9E21-00A0C93F6B10}",
+       {0x5B3E7A10, 0x4C, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
+      {"{5B3E7A10-4C2D-  11-9E21-00A0C93F6B10}",
+       {0x5B3E7A10, 0x4C2D, 0x11, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
+      {"{5B3E7A10-4C2D-11D4-9E21-xxA0C93F6B10}",
+       {0x5B3E7A10, 0x4C2D, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0x10}}},
+      {"{5B3E7A10-4C2D-11D4-9E21-00A0C93F6B-1}",
+       {0x5B3E7A10, 0x4C2D, 0x11D4, {0x9E, 0x21, 0x00, 0xA0, 0xC9, 0x3F, 0x6B, 0xFF}}},
       {"(5B3E7A10+4C2D+11D4+9E21+00A0C93F6B10)", kEngineClass},
   };
   for (const Case& c : cases) {
@@ -94,13 +99,19 @@ TEST(LogMessageTable, FixedTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "INFO  : "},          {1, "ENGINE: Init()"},
-      {10, "CORE  : Open() failed!"}, {17, "START : DllMain()"},
+      {0, "INFO  : "},
+      {1, "ENGINE: Init()"},
+      {10, "CORE  : Open() failed!"},
+      {17, "START : DllMain()"},
       {18, "ENUM  : Creating mode for language :"},
-      {26, ""},                 {28, ""},
-      {33, "MODE  : Activating(): "}, {39, "SAPI  : CAudioDev::XNotifySink::QI:"},
-      {45, "EXCEPT: Exception raised: "}, {46, "DEBUG :"},
-      {47, "IAUDIO_START"},     {65, "IAUDIODESTNS_FREESPACE"},
+      {26, ""},
+      {28, ""},
+      {33, "MODE  : Activating(): "},
+      {39, "SAPI  : CAudioDev::XNotifySink::QI:"},
+      {45, "EXCEPT: Exception raised: "},
+      {46, "DEBUG :"},
+      {47, "IAUDIO_START"},
+      {65, "IAUDIODESTNS_FREESPACE"},
       {97, "NEWSAMPLEPTR"},
   };
   for (const Case& c : cases) EXPECT_STREQ(LogMessageTable[c.number], c.text) << c.number;

@@ -16,9 +16,9 @@ using rtest::WriteAll;
 
 class Files : public rtest::TempDirTest {};
 
-constexpr DWORD kReaderFlags = FOPEN_READ | FOPEN_DENY_WRITE;                     // 0x0020
-constexpr DWORD kWriterFlags = FOPEN_WRITE | FOPEN_DENY_READ | FOPEN_CREATE;      // 0x1031
-constexpr DWORD kLogFlags = FOPEN_WRITE | FOPEN_CREATE | FOPEN_NO_TRUNCATE;       // 0x3001
+constexpr DWORD kReaderFlags = FOPEN_READ | FOPEN_DENY_WRITE;                 // 0x0020
+constexpr DWORD kWriterFlags = FOPEN_WRITE | FOPEN_DENY_READ | FOPEN_CREATE;  // 0x1031
+constexpr DWORD kLogFlags = FOPEN_WRITE | FOPEN_CREATE | FOPEN_NO_TRUNCATE;   // 0x3001
 
 std::vector<std::pair<BOOL, std::string>> ReadLines(const std::string& path) {
   CStreamFile file;

@@ -31,7 +31,7 @@ TEST(Locks, TryForOneMillisecondOnAMutexHeldElsewhere) {
       CScopedLock guard(&mutex);
       EXPECT_FALSE(guard.Lock(1));
       EXPECT_FALSE(guard.IsHeld());
-    }  // releases nothing
+    }                              // releases nothing
     EXPECT_FALSE(mutex.Unlock());  // not the owner
   });
   EXPECT_TRUE(mutex.Lock(1));
@@ -70,9 +70,7 @@ TEST(Locks, ScopedLockReleasesExactlyOnce) {
     EXPECT_FALSE(guard.Unlock());
   }
   EXPECT_FALSE(mutex.Unlock());  // nothing left to release
-  {
-    CScopedLock guard(&mutex, TRUE);
-  }
+  { CScopedLock guard(&mutex, TRUE); }
   std::thread([&] {
     EXPECT_TRUE(mutex.Lock(1));
     mutex.Unlock();

@@ -32,7 +32,8 @@ TEST(LogLine, Format) {
       {0, 0xFFFFFFFFu, 97, "", 42, "[00000000][4294967.295] NEWSAMPLEPTR  (42)\r\n"},
       {1, 1000, 0, "x", -1, "[00000001][00001.000] INFO  :  x (-1)\r\n"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(CLog::FormatLine(c.thread, c.tick, c.number, c.text, c.value).Text(), c.line);
+  for (const Case& c : cases)
+    EXPECT_STREQ(CLog::FormatLine(c.thread, c.tick, c.number, c.text, c.value).Text(), c.line);
   EXPECT_TRUE(CLog::FormatLine(1, 1, 98, "x", 0).IsEmpty());
   EXPECT_TRUE(CLog::FormatLine(1, 1, -1, "x", 0).IsEmpty());
 }
@@ -68,9 +69,12 @@ TEST_F(Log, LogStartupOnInAnyCaseEnablesIt) {
     bool enabled;
   };
   const Case cases[] = {
-      {"\"LogStartup\"=\"on\"", true},   {"\"LogStartup\"=\"ON\"", true},
-      {"\"LogStartup\"=\"On\"", true},   {"\"LogStartup\"=\"on \"", false},
-      {"\"LogStartup\"=\"off\"", false}, {"\"LogStartup\"=dword:00000001", false},
+      {"\"LogStartup\"=\"on\"", true},
+      {"\"LogStartup\"=\"ON\"", true},
+      {"\"LogStartup\"=\"On\"", true},
+      {"\"LogStartup\"=\"on \"", false},
+      {"\"LogStartup\"=\"off\"", false},
+      {"\"LogStartup\"=dword:00000001", false},
       {"", false},
   };
   for (const Case& c : cases) {

@@ -101,8 +101,8 @@ TEST_F(Lookup, LanguagesCompareByPrimaryLanguageExceptEnglish) {
   } cases[] = {
       {1053, kSwedishFemale, 0},  // stored as the primary language 29
       {1053, kSwedishSweden, 1},  // stored whole: 29 against 1053
-      {29, kSwedishFemale, 0},    {2057, kAmerican, 1}, {2057, kBritish, 0},
-      {1033, kAmerican, 0},       {9, kBritish, 1},  // English compares whole LANGIDs
+      {29, kSwedishFemale, 0},   {2057, kAmerican, 1}, {2057, kBritish, 0},
+      {1033, kAmerican, 0},      {9, kBritish, 1},  // English compares whole LANGIDs
   };
   for (const auto& c : cases) {
     TTSMODEINFOA request = Info(c.mode);
@@ -190,7 +190,7 @@ TEST_F(Lookup, FindByLanguageWantsAMaleAdultOfThatLanguage) {
     const char* accent;
     int32_t mode;
   } cases[] = {
-      {"english", "american", kAmerican}, {"ENGLISH", "American", kAmerican}, {"english", "", kBritish},
+      {"english", "american", kAmerican}, {"ENGLISH", "American", kAmerican},  {"english", "", kBritish},
       {"english", "scottish", kBritish},  {"american english", "", kAmerican}, {"british", "", kBritish},
       {"swedish", "", kSwedishFemale},  // 29: gender differs (20), less than a language (100)
       {"klingon", "", kBritish},        // no language: nearest male adult, lowest index of the tie

@@ -83,8 +83,12 @@ TEST_F(ModeTable, InstalledModesAreCheckedValueByValue) {
       {"Four letter run", {{"LanguageFile", "run4.prl"}, {"SpeakerName", "Abcd voice"}}, false},
       {"Tiny language file", {{"LanguageFile", "tiny.prl"}}, false},
       {"Large numbers",
-       {{"LanguageID", "99999999999"}, {"Pitch", "99999999999"}, {"Dynamic", "-99999999999"},
-        {"Aspiration", " +12abc"}, {"FormantNo", "x"}, {"Gender", "65538"}},
+       {{"LanguageID", "99999999999"},
+        {"Pitch", "99999999999"},
+        {"Dynamic", "-99999999999"},
+        {"Aspiration", " +12abc"},
+        {"FormantNo", "x"},
+        {"Gender", "65538"}},
        true},
   };
   RegText reg;
@@ -163,10 +167,17 @@ TEST(RegistryNumber, ReadsSignedDecimalAndSaturates) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"", 0},           {"abc", 0},          {"  42", 42},          {"\t-7x9", -7},
-      {"+15", 15},       {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
-      {"-2147483648", INT32_MIN}, {"-2147483649", INT32_MIN},
-      {"123456789012345678901234567890", INT32_MAX}, {"- 5", 0},
+      {"", 0},
+      {"abc", 0},
+      {"  42", 42},
+      {"\t-7x9", -7},
+      {"+15", 15},
+      {"2147483647", INT32_MAX},
+      {"2147483648", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", INT32_MIN},
+      {"123456789012345678901234567890", INT32_MAX},
+      {"- 5", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(RegistryNumber(c.text), c.value) << c.text;
   EXPECT_EQ(RegistryNumber(nullptr), 0);
@@ -181,13 +192,17 @@ TEST_F(ModeTable, CustomModesOverrideTheirBase) {
   const std::string hklmCustom = kMachineProduct + "\\Custom Modes";
   const std::string hkcuCustom = kUserProduct + "\\Custom Modes";
   AddValues(reg, hklmCustom + "\\Machine Custom",
-            {{"BaseGUID", Guid(1)}, {"ModeGUID", Guid(2)}, {"Name", "Fast Anna"}, {"Pitch", "70"},
-             {"Speed", "80"}, {"Pause", "2"}, {"Dynamic", ""}});
+            {{"BaseGUID", Guid(1)},
+             {"ModeGUID", Guid(2)},
+             {"Name", "Fast Anna"},
+             {"Pitch", "70"},
+             {"Speed", "80"},
+             {"Pause", "2"},
+             {"Dynamic", ""}});
   // Enumerated before "Machine Custom"'s user-side children; based on a
   // machine custom mode read before it.
   AddValues(reg, hkcuCustom + "\\User On Custom",
-            {{"BaseGUID", Guid(2)}, {"ModeGUID", Guid(3)}, {"ReadMode", "1"}, {"Pause", "0"},
-             {"Aspiration", "-5"}});
+            {{"BaseGUID", Guid(2)}, {"ModeGUID", Guid(3)}, {"ReadMode", "1"}, {"Pause", "0"}, {"Aspiration", "-5"}});
   AddValues(reg, hkcuCustom + "\\User Pause Text", {{"BaseGUID", Guid(1)}, {"ModeGUID", Guid(4)}, {"Pause", "x"}});
   AddValues(reg, hkcuCustom + "\\No Base", {{"BaseGUID", Guid(99)}, {"ModeGUID", Guid(5)}});
   AddValues(reg, hkcuCustom + "\\Bad ModeGUID", {{"BaseGUID", Guid(1)}, {"ModeGUID", "{}"}});

@@ -96,10 +96,17 @@ inline const std::string kUserProduct = "HKEY_CURRENT_USER\\Software\\Kestrel-Pa
 using ModeValues = std::map<std::string, std::optional<std::string>>;
 
 inline ModeValues GoodMode(const std::string& guid, const std::string& languageFile = "voice.prl") {
-  return {{"ModeGUID", guid}, {"LanguageID", "29"},       {"LanguageFile", languageFile},
-          {"SpeakerName", "Fixture Anna"}, {"SpeakerStyle", "Plain"}, {"Gender", "1"},
-          {"Age", "30"},        {"Pitch", "40"},          {"Dynamic", "50"},
-          {"Aspiration", "60"}, {"FormantNo", "2"}};
+  return {{"ModeGUID", guid},
+          {"LanguageID", "29"},
+          {"LanguageFile", languageFile},
+          {"SpeakerName", "Fixture Anna"},
+          {"SpeakerStyle", "Plain"},
+          {"Gender", "1"},
+          {"Age", "30"},
+          {"Pitch", "40"},
+          {"Dynamic", "50"},
+          {"Aspiration", "60"},
+          {"FormantNo", "2"}};
 }
 
 inline void AddValues(RegText& reg, const std::string& key, const ModeValues& values) {

@@ -47,9 +47,14 @@ TEST(Paths, NameAndTitleAfterTheLastSeparatorOrColon) {
     const char* name;
   };
   const Case cases[] = {
-      {"C:\\dir\\name.ext", "name.ext"}, {"/home/u/dir/name.ext", "name.ext"}, {"a/b\\c", "c"},
-      {"a\\b/c", "c"},                   {"C:file.txt", "file.txt"},           {"dir/", ""},
-      {"plain", "plain"},                {"", ""},
+      {"C:\\dir\\name.ext", "name.ext"},
+      {"/home/u/dir/name.ext", "name.ext"},
+      {"a/b\\c", "c"},
+      {"a\\b/c", "c"},
+      {"C:file.txt", "file.txt"},
+      {"dir/", ""},
+      {"plain", "plain"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     char out[64] = "garbage";

@@ -27,17 +27,20 @@ class PhonSym : public ModesTest {
 
 TEST_F(PhonSym, LinesGiveSymbolsAndTheirGraphicCharacters) {
   const std::string longText(300, 'x');
-  ASSERT_TRUE(LoadText(
-      "a:  a a\n"
-      "a: b\n"
-      "   E\tindented \x01text\r\n"
-      "\t \n"
-      "\n"
-      "lonely\n"
-      "A upper\n"
-      "L " + longText + "\n"
-      "ch t\x80" "ch\x7F!\n"
-      "last no-newline"));
+  ASSERT_TRUE(
+      LoadText("a:  a a\n"
+               "a: b\n"
+               "   E\tindented \x01text\r\n"
+               "\t \n"
+               "\n"
+               "lonely\n"
+               "A upper\n"
+               "L " +
+               longText +
+               "\n"
+               "ch t\x80"
+               "ch\x7F!\n"
+               "last no-newline"));
   EXPECT_EQ(LookupOf("a:"), "b") << "a later line replaces the text";
   EXPECT_EQ(LookupOf("E"), "indentedtext") << "blanks and controls inside the text vanish";
   EXPECT_EQ(LookupOf("lonely"), "(none)") << "a symbol without a separator adds nothing";

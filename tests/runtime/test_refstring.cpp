@@ -23,8 +23,18 @@ TEST(RefString, CopyOnWriteDetachesTheWriter) {
       {"lower", [](CRefString& s) { s.ToLower(); }, "hello"},
       {"trim end", [](CRefString& s) { s.TrimEnd(); }, "Hello"},
       {"trim start", [](CRefString& s) { s.TrimStart(); }, "Hello"},
-      {"buffer", [](CRefString& s) { std::strcpy(s.WriteBuffer(5), "Jelly"); s.CommitBuffer(-1); }, "Jelly"},
-      {"buffer no growth", [](CRefString& s) { s.WriteBuffer(0)[0] = 'Y'; s.CommitBuffer(-1); }, "Yello"},
+      {"buffer",
+       [](CRefString& s) {
+         std::strcpy(s.WriteBuffer(5), "Jelly");
+         s.CommitBuffer(-1);
+       },
+       "Jelly"},
+      {"buffer no growth",
+       [](CRefString& s) {
+         s.WriteBuffer(0)[0] = 'Y';
+         s.CommitBuffer(-1);
+       },
+       "Yello"},
       {"assign text", [](CRefString& s) { s = "Bye"; }, "Bye"},
       {"printf", [](CRefString& s) { s.Printf("%d", 42); }, "42"},
   };
@@ -162,10 +172,9 @@ TEST(RefString, Extracting) {
     const char* expected;
   };
   const Case cases[] = {
-      {six.Substr(2, 100), "cdef"}, {six.Substr(9, 1), ""},   {six.Substr(-3, 2), "ab"},
-      {six.Substr(6, 1), ""},       {six.Substr(1, -4), ""},  {six.From(4), "ef"},
-      {six.From(-1), "abcdef"},     {three.Head(10), "abc"},  {three.Head(-2), ""},
-      {three.Head(2), "ab"},        {three.Tail(-1), ""},     {three.Tail(2), "bc"},
+      {six.Substr(2, 100), "cdef"}, {six.Substr(9, 1), ""}, {six.Substr(-3, 2), "ab"}, {six.Substr(6, 1), ""},
+      {six.Substr(1, -4), ""},      {six.From(4), "ef"},    {six.From(-1), "abcdef"},  {three.Head(10), "abc"},
+      {three.Head(-2), ""},         {three.Head(2), "ab"},  {three.Tail(-1), ""},      {three.Tail(2), "bc"},
       {three.Tail(99), "abc"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

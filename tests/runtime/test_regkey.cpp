@@ -19,8 +19,12 @@ class RegistryKey : public rtest::TempDirTest {
         "[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n"
         "\"Text\"=\"hello\"\r\n"
         "\"Empty\"=\"\"\r\n"
-        "\"Long\"=\"" + longValue + "\"\r\n"
-        "\"Fits\"=\"" + fits + "\"\r\n"
+        "\"Long\"=\"" +
+        longValue +
+        "\"\r\n"
+        "\"Fits\"=\"" +
+        fits +
+        "\"\r\n"
         "\"Number\"=dword:00414243\r\n"
         "\"Unterminated\"=hex(1):41,42,43\r\n"
         "\"Multi\"=hex(7):61,00,62,00,00,00\r\n"

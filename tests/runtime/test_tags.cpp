@@ -63,12 +63,12 @@ const TagCase kCases[] = {
     {"\\pro=2\\", 7, kTagPro, {}},
     // Named values, quoted, in a list.
     {"\\vce=Gender=\"Female\",Age=\"Adult\"\\ ", 33, kTagVce, {{"Gender", "Female"}, {"Age", "Adult"}}},
-    {"\\vce=Gender\\", 12, kTagVce, {}},               // no bare names here
-    {"\\vce=Gender=Female\\", 19, kTagVce, {}},        // values are quoted
+    {"\\vce=Gender\\", 12, kTagVce, {}},         // no bare names here
+    {"\\vce=Gender=Female\\", 19, kTagVce, {}},  // values are quoted
     {"\\vce=Age=\"Adult\",\\", 18, kTagVce, {{"Age", "Adult"}}},
-    {"\\prn=word\\ ", 10, kTagPrn, {{"word", ""}}},   // a bare name
+    {"\\prn=word\\ ", 10, kTagPrn, {{"word", ""}}},  // a bare name
     {"\\prn=word=\"w3rd\"\\", 17, kTagPrn, {{"word", "w3rd"}}},
-    {"\\prn=a,b\\", 9, kTagPrn, {}},  // a comma cannot follow a name
+    {"\\prn=a,b\\", 9, kTagPrn, {}},                   // a comma cannot follow a name
     {"\\prn=a=\"x\",b\\", 13, kTagPrn, {{"a", "x"}}},  // no list
     // Quoted texts.
     {"\\chr=\"a\",\"b\"\\ ", 13, kTagChr, {{"", "a"}, {"", "b"}}},
@@ -112,8 +112,15 @@ TEST(ControlTag, TableOfTagTexts) {
 // Every prefix of a tag is parsed from a block that ends right there: the
 // parse stays inside it and never consumes more than it holds.
 TEST(ControlTag, NothingIsReadBeyondTheText) {
-  const char* texts[] = {"\\pau=250\\", "\\vce=Gender=\"Female\",Age=\"Adult\"\\", "\\prn=word=\"x\"\\",
-                         "\\eng=\"a\",b\\", "\\pro=1\\", "\\chr=\"a\",\"b\"\\", "\\emp\\", "\\abc=1\\", "\\\\"};
+  const char* texts[] = {"\\pau=250\\",
+                         "\\vce=Gender=\"Female\",Age=\"Adult\"\\",
+                         "\\prn=word=\"x\"\\",
+                         "\\eng=\"a\",b\\",
+                         "\\pro=1\\",
+                         "\\chr=\"a\",\"b\"\\",
+                         "\\emp\\",
+                         "\\abc=1\\",
+                         "\\\\"};
   CControlTag tag;
   for (const char* text : texts) {
     const std::string full = text;
@@ -178,9 +185,9 @@ TEST(ControlTag, TableRowsAndTagInfo) {
     int32_t id;
     const char* name;
     DWORD flags;
-  } rows[] = {{2, "chr", 0x20001}, {3, "com", 0x1},  {4, "ctx", 0x1},      {5, "emp", 0},    {6, "eng", 0x8},
-              {7, "mrk", 0x2},     {8, "pau", 0x2},  {9, "pit", 0x2},      {10, "prn", 0x11001}, {11, "pro", 0x4},
-              {12, "prt", 0x1},    {13, "rst", 0},   {14, "spd", 0x2},     {15, "vce", 0x30001}, {16, "vol", 0x2}};
+  } rows[] = {{2, "chr", 0x20001}, {3, "com", 0x1}, {4, "ctx", 0x1},  {5, "emp", 0},        {6, "eng", 0x8},
+              {7, "mrk", 0x2},     {8, "pau", 0x2}, {9, "pit", 0x2},  {10, "prn", 0x11001}, {11, "pro", 0x4},
+              {12, "prt", 0x1},    {13, "rst", 0},  {14, "spd", 0x2}, {15, "vce", 0x30001}, {16, "vol", 0x2}};
   ASSERT_EQ(kControlTagCount, 15);
   for (int i = 0; i < kControlTagCount; ++i) {
     EXPECT_EQ(ControlTagTable[i].id, rows[i].id);
@@ -205,13 +212,19 @@ TEST(TagParam, IntegerValues) {
     const char* value;
     int32_t expected;
   } cases[] = {
-      {"250", 250},           {"", 0},
-      {"  -17x", -17},        {"+5", 5},
-      {"\t\n 42", 42},        {"abc", 0},
-      {"-", 0},               {"0007", 7},
-      {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
+      {"250", 250},
+      {"", 0},
+      {"  -17x", -17},
+      {"+5", 5},
+      {"\t\n 42", 42},
+      {"abc", 0},
+      {"-", 0},
+      {"0007", 7},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
       {"99999999999999999999999999", INT_MAX},
-      {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN},
+      {"-2147483648", INT_MIN},
+      {"-2147483649", INT_MIN},
       {"-99999999999999999999999999", INT_MIN},
   };
   for (const auto& c : cases) {

@@ -97,17 +97,17 @@ TEST_F(UlexTest, LoadReadsTheLinesOfTheFile) {
   auto lexicon = LoadFile("rules.ulx",
                           "ULEX Name=whatever Language=7\r\n"
                           "plain\tp l a n\r\n"
-                          "blanks   \r\n"                    // only blanks after the word: empty translation
-                          "spaced  a b  \r\n"                // outer blanks go, the inner one stays
+                          "blanks   \r\n"      // only blanks after the word: empty translation
+                          "spaced  a b  \r\n"  // outer blanks go, the inner one stays
                           "   indented\tin\r\n"
                           "\r\n"
                           "  \t \r\n"
-                          "lonely\r\n"                       // no separator after the word: skipped
+                          "lonely\r\n"  // no separator after the word: skipped
                           "ULEX\tsecond header is an entry\r\n"
                           "twice\tfirst\r\n"
-                          "twice\tsecond\n"                  // a bare LF ends a line too
-                          "cr\tonly\r"                       // and so does a bare CR
-                          "tabbed\ta\tb\r\n"                 // a tab inside the translation stays
+                          "twice\tsecond\n"   // a bare LF ends a line too
+                          "cr\tonly\r"        // and so does a bare CR
+                          "tabbed\ta\tb\r\n"  // a tab inside the translation stays
                           "last\tno line end");
   EXPECT_EQ(EntriesOf(*lexicon), (Entries{{"plain", "p l a n"},
                                           {"blanks", ""},
@@ -147,7 +147,9 @@ TEST_F(UlexTest, SaveAndLoadRoundTrip) {
   Entries entries;
   CTTSUlexResource lexicon(path.c_str(), 1030);
   for (int i = 0; i < 40; ++i) entries["word" + std::to_string(i)] = "w " + std::to_string(i) + " #\"x\"";
-  entries["\xE6" "ble\xF8"] = "\xC6 b l \xD8";  // letters of the code page above 127
+  entries
+      ["\xE6"
+       "ble\xF8"] = "\xC6 b l \xD8";  // letters of the code page above 127
   entries["tab"] = "a\tb";
   entries["empty"] = "";
   for (const auto& [word, translation] : entries) ASSERT_TRUE(lexicon.CreateEntry(word.c_str(), translation.c_str()));
@@ -200,10 +202,12 @@ TEST_F(UlexTest, CreateEntryRefusesWhatTheFileCannotHold) {
     const char* translation;
     BOOL ok;
   } cases[] = {
-      {"word", "w e r d", TRUE}, {"word", "", TRUE},          {"word", nullptr, TRUE},
-      {"", "x", FALSE},          {nullptr, "x", FALSE},       {"two words", "x", FALSE},
-      {"tab\tword", "x", FALSE}, {"line\nend", "x", FALSE},   {"cr\rx", "x", FALSE},
-      {"\vlead", "x", FALSE},    {"word", "a\nb", FALSE},     {"word", "a\rb", FALSE},
+      {"word", "w e r d", TRUE}, {"word", "", TRUE},
+      {"word", nullptr, TRUE},   {"", "x", FALSE},
+      {nullptr, "x", FALSE},     {"two words", "x", FALSE},
+      {"tab\tword", "x", FALSE}, {"line\nend", "x", FALSE},
+      {"cr\rx", "x", FALSE},     {"\vlead", "x", FALSE},
+      {"word", "a\nb", FALSE},   {"word", "a\rb", FALSE},
       {"in\vside", "x", TRUE},   {"word", "tab\tinside", TRUE},
   };
   for (const auto& c : cases) {
@@ -238,7 +242,8 @@ TEST_F(UlexTest, ASaveThatFailsHalfWayLeavesTheOldFileWhole) {
   lexicon.CreateEntry("keep", "k");
   ASSERT_TRUE(lexicon.Save());
   const std::string original = ReadAll(path);
-  for (int i = 0; i < 2000; ++i) lexicon.CreateEntry(("word" + std::to_string(i)).c_str(), "a translation of some length");
+  for (int i = 0; i < 2000; ++i)
+    lexicon.CreateEntry(("word" + std::to_string(i)).c_str(), "a translation of some length");
 
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -283,7 +288,9 @@ TEST_F(UlexTest, RefusedFilesChangeNothing) {
     const char* reason;
   } cases[] = {
       {"ULEX Name=x Language=1033\r\nbin\tary\0data\r\n"s, "line 2 holds a zero byte"},
-      {"\x7F" "ELF\2\1\1\0\0\0"s, "line 1 holds a zero byte"},
+      {"\x7F"
+       "ELF\2\1\1\0\0\0"s,
+       "line 1 holds a zero byte"},
       {"", "cannot open"},
   };
   for (const auto& c : cases) {
@@ -368,8 +375,8 @@ TEST_F(UlexDefaultTest, DefaultLexiconPerLanguage) {
 // fit, it would name another file.
 TEST_F(UlexDefaultTest, DefaultTooLongForItsBufferIsRefused) {
   const std::string longPath = "/" + std::string(299, 'p');
-  SetMachineRegistry("[HKEY_LOCAL_MACHINE\\Software\\Kestrel-Parlora AB\\Parlora 470\\Lexicon]\r\n\"1033\"=\"" + longPath +
-                     "\"\r\n\"1053\"=\"" + std::string(kMaxPath - 1, 'q') + "\"\r\n");
+  SetMachineRegistry("[HKEY_LOCAL_MACHINE\\Software\\Kestrel-Parlora AB\\Parlora 470\\Lexicon]\r\n\"1033\"=\"" +
+                     longPath + "\"\r\n\"1053\"=\"" + std::string(kMaxPath - 1, 'q') + "\"\r\n");
   EXPECT_EQ(QueryDefault(1033), "(none)");
   EXPECT_EQ(QueryDefault(1053), std::string(kMaxPath - 1, 'q'));  // 259 characters fit
   CTTSUlexResource* lexicon = nullptr;

@@ -77,8 +77,7 @@ TEST(CoreSpeak, AnUtteranceWrittenToAWavFileKeepsItsLength) {
   std::vector<int16_t> samples;
   speaker.Speak("note.", &samples);
   ASSERT_FALSE(samples.empty());
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("prl_corespeak_" + std::to_string(::getpid()) + ".wav");
+  const auto path = std::filesystem::temp_directory_path() / ("prl_corespeak_" + std::to_string(::getpid()) + ".wav");
   ASSERT_TRUE(WavWriteFile(path.string(), samples.data(), samples.size(), 22050, &error)) << error;
   std::vector<int16_t> back;
   DWORD rate = 0;

@@ -91,9 +91,10 @@ std::vector<uint8_t> RuleImageBuilder::build() const {
   put32(img, 32, static_cast<uint32_t>(img.size()));
   for (const TestPhoneme &p : phonemes) {
     push16(img, static_cast<uint16_t>(record_size(p)));
-    uint16_t key = p.symbol.size() == 2
-                       ? static_cast<uint16_t>(static_cast<uint8_t>(p.symbol[0]) << 8 | static_cast<uint8_t>(p.symbol[1]))
-                       : static_cast<uint8_t>(p.symbol[0]);
+    uint16_t key =
+        p.symbol.size() == 2
+            ? static_cast<uint16_t>(static_cast<uint8_t>(p.symbol[0]) << 8 | static_cast<uint8_t>(p.symbol[1]))
+            : static_cast<uint8_t>(p.symbol[0]);
     push16(img, key);
     push16(img, static_cast<uint16_t>(p.features >> 16));
     push16(img, static_cast<uint16_t>(p.features));
@@ -126,8 +127,9 @@ std::vector<uint8_t> RuleImageBuilder::build() const {
   img.resize(block + 384, 0);
   std::vector<std::pair<std::string, std::string>> sorted = lexicon;
   std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-    return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                        [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
+    return std::lexicographical_compare(
+        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+        [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
   });
   if (!lexicon_block) {
     for (int x = 0; x < 128; ++x) {

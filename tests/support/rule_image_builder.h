@@ -12,10 +12,10 @@
 #include <vector>
 
 struct TestPhoneme {
-  std::string symbol;            // one or two characters
+  std::string symbol;  // one or two characters
   uint32_t features = 0;
   uint32_t mask = 0;
-  std::vector<uint16_t> attrs;   // default attribute entries (words 6 on)
+  std::vector<uint16_t> attrs;  // default attribute entries (words 6 on)
 };
 
 struct TestParam {
@@ -41,13 +41,13 @@ struct RuleImageBuilder {
   // Name count written to bytes 106-107 (as twice the count); -1: count - 4.
   int32_t name_count = -1;
   std::vector<TestPhoneme> phonemes;
-  std::array<int8_t, 128> class_codes{};  // character block codes 0-127
-  bool extended = false;                   // emit an extended character block
-  std::array<std::array<uint8_t, 2>, 128> digraphs{};  // for 128-255
-  std::array<int8_t, 128> ext_codes_hi{};  // codes for 128-255
-  std::array<int8_t, 128> ext_codes_lo{};  // codes for 0-127 used instead of class_codes
+  std::array<int8_t, 128> class_codes{};                     // character block codes 0-127
+  bool extended = false;                                     // emit an extended character block
+  std::array<std::array<uint8_t, 2>, 128> digraphs{};        // for 128-255
+  std::array<int8_t, 128> ext_codes_hi{};                    // codes for 128-255
+  std::array<int8_t, 128> ext_codes_lo{};                    // codes for 0-127 used instead of class_codes
   std::vector<std::pair<std::string, std::string>> lexicon;  // word, transcription
-  bool lexicon_block = false;  // block form at header word 3, else first-letter runs
+  bool lexicon_block = false;                                // block form at header word 3, else first-letter runs
   // Rule sections 0-5 as 16-bit words; an absent optional section is left out.
   // Section 5 closes section 1's swap region and section 4 closes section 3's,
   // so leaving either out while the other is present makes an unsound image.

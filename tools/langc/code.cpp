@@ -6,7 +6,8 @@ namespace prl::langc {
 
 namespace {
 
-#define OP(name, kind) {#name, name, Operands::kind}
+#define OP(name, kind) \
+  { #name, name, Operands::kind }
 const std::vector<OpInfo> kOps = {
     OP(CW_NOP, None),
     OP(CW_END, None),
@@ -83,15 +84,15 @@ const std::vector<OpInfo> kOps = {
 #undef OP
 
 bool has_constant(int cond) {
-  return cond == CW_COND_LT || cond == CW_COND_LE || cond == CW_COND_EQ || cond == CW_COND_NE ||
-         cond == CW_COND_GE || cond == CW_COND_GT;
+  return cond == CW_COND_LT || cond == CW_COND_LE || cond == CW_COND_EQ || cond == CW_COND_NE || cond == CW_COND_GE ||
+         cond == CW_COND_GT;
 }
 
 struct CondOp {
   const char *text;
   int code;
 };
-const CondOp kCompare[] = {{"<", CW_COND_LT}, {"<=", CW_COND_LE}, {"=", CW_COND_EQ},
+const CondOp kCompare[] = {{"<", CW_COND_LT},  {"<=", CW_COND_LE}, {"=", CW_COND_EQ},
                            {"!=", CW_COND_NE}, {">=", CW_COND_GE}, {">", CW_COND_GT}};
 
 // Destinations of the store conditions, by condition code.
@@ -170,7 +171,8 @@ bool read_pattern(Cursor &c, const Symbols &s, std::vector<uint16_t> &out, Diags
     }
     if (t->is("[")) {
       if (have_feat || !conds.empty()) {
-        d.error(t->pos, have_feat ? "an element pattern has one feature set" : "the feature set comes before the conditions");
+        d.error(t->pos,
+                have_feat ? "an element pattern has one feature set" : "the feature set comes before the conditions");
         return false;
       }
       if (!read_features(c, s, v, m, d)) return false;
@@ -181,7 +183,8 @@ bool read_pattern(Cursor &c, const Symbols &s, std::vector<uint16_t> &out, Diags
       const Token &key_tok = c.take();
       uint16_t select = 0;
       bool ok = true;
-      std::string_view key_text = key_tok.quoted ? std::string_view(key_tok.text) : strip_select(key_tok.text, select, ok);
+      std::string_view key_text =
+          key_tok.quoted ? std::string_view(key_tok.text) : strip_select(key_tok.text, select, ok);
       int key = 0;
       if (!resolve_key(key_tok, key_text, s, key, d)) return false;
       const Token &op = c.take();
@@ -373,8 +376,8 @@ bool read_int(Cursor &c, int64_t lo, int64_t hi, const char *what, int64_t &valu
 
 bool read_code(Cursor &c, const Symbols &s, uint16_t &code, Diags &d) {
   const Token *t = c.peek();
-  if (!t || (!t->quoted && (t->text == "[" || t->text == "]" || t->text == "{" || t->text == "}" ||
-                            t->text == "(" || t->text == ")"))) {
+  if (!t || (!t->quoted && (t->text == "[" || t->text == "]" || t->text == "{" || t->text == "}" || t->text == "(" ||
+                            t->text == ")"))) {
     d.error(c.here(), "expected a phoneme symbol, found " + c.what());
     return false;
   }
@@ -437,7 +440,8 @@ bool read_features(Cursor &c, const Symbols &s, uint32_t &value, uint32_t &mask,
     }
     int b = feature_bit(s, name);
     if (b < 0) {
-      d.error(t->pos, "undefined feature '" + std::string(name) + "': declare it with 'feature' (or write bit0 to bit31)");
+      d.error(t->pos,
+              "undefined feature '" + std::string(name) + "': declare it with 'feature' (or write bit0 to bit31)");
       return false;
     }
     const uint32_t bit = 1u << b;

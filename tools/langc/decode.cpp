@@ -74,8 +74,10 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   out = Decoded{};
   Language &lang = out.lang;
   if (file.size() < kFileHeaderSize + kParamTable) {
-    error = "file too short: " + std::to_string(file.size()) + " bytes; a language file has a 512-byte header and an "
-            "image of at least " + std::to_string(kParamTable) + " bytes";
+    error = "file too short: " + std::to_string(file.size()) +
+            " bytes; a language file has a 512-byte header and an "
+            "image of at least " +
+            std::to_string(kParamTable) + " bytes";
     return false;
   }
   // Speaker line.
@@ -85,8 +87,8 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   for (size_t i = 0; i < kFileHeaderSize; ++i) {
     const bool speaker_line = i >= kSpeakerOffset && i <= e;
     if (!speaker_line && file[i] != 0) {
-      out.notes.push_back("the file header holds other data besides the speaker name (first at byte " + std::to_string(i) +
-                          "); it is not kept");
+      out.notes.push_back("the file header holds other data besides the speaker name (first at byte " +
+                          std::to_string(i) + "); it is not kept");
       break;
     }
   }
@@ -94,7 +96,8 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   out.image_size = r.size();
   lang.lang = std::string{static_cast<char>(r.byte(kLanguageCode)), static_cast<char>(r.byte(kLanguageCode + 1))};
   for (size_t w : {0, 4, 8, 16, 28})
-    if (r.w32(w) != 0) out.notes.push_back("header word " + std::to_string(w / 4) + " is " + hex_text(r.w32(w)) + "; it is not kept");
+    if (r.w32(w) != 0)
+      out.notes.push_back("header word " + std::to_string(w / 4) + " is " + hex_text(r.w32(w)) + "; it is not kept");
 
   // Parameter table.
   const uint32_t table = r.w32(kWordPhonemes);
@@ -106,22 +109,25 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
   }
   const size_t n = (table - kParamTable) / 8;
   if (n != count + 1) {
-    error = "the parameter table holds " + std::to_string(n) + " entries but the image counts " + std::to_string(count) +
-            " parameters (expected " + std::to_string(count + 1) + " entries)";
+    error = "the parameter table holds " + std::to_string(n) + " entries but the image counts " +
+            std::to_string(count) + " parameters (expected " + std::to_string(count + 1) + " entries)";
     return false;
   }
   for (size_t i = 0; i < count; ++i) {
     const size_t k = count - i;
     Param p;
-    p.name = std::string{static_cast<char>(r.byte(kParamTable + 2 * k)), static_cast<char>(r.byte(kParamTable + 2 * k + 1))};
+    p.name =
+        std::string{static_cast<char>(r.byte(kParamTable + 2 * k)), static_cast<char>(r.byte(kParamTable + 2 * k + 1))};
     p.type = static_cast<int16_t>(r.w16(kParamTable + 2 * n + 2 * k));
     p.rate = static_cast<int16_t>(r.w16(kParamTable + 4 * n + 2 * k));
     p.base = static_cast<int16_t>(r.w16(kParamTable + 6 * n + 2 * k));
     lang.params.push_back(p);
   }
-  if (r.w16(kParamTable) != 0x2020 || r.w16(kParamTable + 2 * n) || r.w16(kParamTable + 4 * n) || r.w16(kParamTable + 6 * n))
+  if (r.w16(kParamTable) != 0x2020 || r.w16(kParamTable + 2 * n) || r.w16(kParamTable + 4 * n) ||
+      r.w16(kParamTable + 6 * n))
     out.notes.push_back("entry 0 of the parameter table holds data; it is not kept");
-  lang.name_count = static_cast<int>(names) == std::max<int>(0, static_cast<int>(count) - 4) ? -1 : static_cast<int>(names);
+  lang.name_count =
+      static_cast<int>(names) == std::max<int>(0, static_cast<int>(count) - 4) ? -1 : static_cast<int>(names);
 
   // Name block (optional): feature and attribute names.
   const uint32_t nb = r.w32(kWordNames);
@@ -215,8 +221,9 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
       lang.ext_low_classes[c] = static_cast<int8_t>(r.byte(w14 + 384 + c));
     }
     if (lang.ext_low_classes != lang.classes) {
-      out.notes.push_back("the extended block's classes for 0-127 differ from the character block's; the extended "
-                          "block's (the ones in use) are shown");
+      out.notes.push_back(
+          "the extended block's classes for 0-127 differ from the character block's; the extended "
+          "block's (the ones in use) are shown");
       lang.classes = lang.ext_low_classes;
     }
   } else {

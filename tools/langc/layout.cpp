@@ -60,9 +60,8 @@ void sort_attrs(std::vector<AttrEntry> &attrs) {
 namespace {
 
 bool byte_less(const std::string &a, const std::string &b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
-  });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
 }
 
 uint16_t symbol_key(const std::string &s) {
@@ -100,9 +99,8 @@ void push_names_block(const Language &lang, std::vector<uint8_t> &img) {
 
 std::vector<LexEntry> sorted_lexicon(const std::vector<LexEntry> &entries) {
   std::vector<LexEntry> sorted = entries;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const LexEntry &a, const LexEntry &b) {
-    return byte_less(a.word, b.word);
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const LexEntry &a, const LexEntry &b) { return byte_less(a.word, b.word); });
   return sorted;
 }
 
@@ -198,8 +196,9 @@ std::vector<uint8_t> layout(const Language &lang, Diags &diags, const Pos &where
       if (off > 0xFFFF && !overflow) {
         overflow = true;
         const Pos &at = e < lex.size() ? lex[e].pos : (lex.empty() ? where : lex.back().pos);
-        diags.error(at, "the lexicon is too large for the first-letter form (run offsets are 16-bit, this run starts at " +
-                            std::to_string(off) + "); use 'lexicon block'");
+        diags.error(at,
+                    "the lexicon is too large for the first-letter form (run offsets are 16-bit, this run starts at " +
+                        std::to_string(off) + "); use 'lexicon block'");
       }
       put16(img, block + 128 + 2 * x, static_cast<uint16_t>(off));
       while (e < lex.size() && static_cast<uint8_t>(lex[e].word[0]) == x) {

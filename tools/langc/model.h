@@ -15,7 +15,7 @@ namespace prl::langc {
 
 inline constexpr int kMaxParams = 32;
 inline constexpr int kMaxNames = 31;
-inline constexpr int kMaxAttrWords = 127;   // data length is 7 bits of bytes / 2
+inline constexpr int kMaxAttrWords = 127;        // data length is 7 bits of bytes / 2
 inline constexpr int kMaxPhonemeTable = 0x7FFE;  // codes are signed 16-bit offsets
 inline constexpr int kMaxRuleLength = 0x7FFE;    // rule length words are read as signed 16-bit
 inline constexpr int kSections = 6;
@@ -74,13 +74,13 @@ struct Language {
   std::string lang;
   std::string speaker;
   std::vector<Param> params;
-  int name_count = -1;  // -1: the parameters from 5 on (parameters - 4)
-  std::array<std::string, 32> feature_names;  // by bit; empty: not declared
+  int name_count = -1;                                     // -1: the parameters from 5 on (parameters - 4)
+  std::array<std::string, 32> feature_names;               // by bit; empty: not declared
   std::vector<std::pair<uint8_t, std::string>> key_names;  // declared attribute names
   std::vector<Phoneme> phonemes;
-  std::array<int8_t, 128> classes{};      // class codes 0-127
-  bool extended = false;                  // an extended character block is emitted
-  std::array<int8_t, 128> ext_classes{};  // class codes 128-255
+  std::array<int8_t, 128> classes{};          // class codes 0-127
+  bool extended = false;                      // an extended character block is emitted
+  std::array<int8_t, 128> ext_classes{};      // class codes 128-255
   std::array<int8_t, 128> ext_low_classes{};  // extended block's codes for 0-127
   std::array<std::array<uint8_t, 2>, 128> digraphs{};
   LexForm lex_form = LexForm::Runs;

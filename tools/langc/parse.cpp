@@ -17,14 +17,14 @@ struct ClassName {
   int code;
 };
 const ClassName kClassNames[] = {
-    {"other08", -6}, {"ignore", -5}, {"other20", -4}, {"joiner", -3}, {"terminator", -2},
-    {"digit", -1},   {"alone", 0},   {"letter", 1},   {"lower", 2},   {"upper", 3},
+    {"other08", -6}, {"ignore", -5},       {"other20", -4}, {"joiner", -3}, {"terminator", -2},
+    {"digit", -1},   {"alone", 0},         {"letter", 1},   {"lower", 2},   {"upper", 3},
     {"capable", 4},  {"capable-alone", 5}, {"by-range", 6},
 };
 
-const char *const kDirectives[] = {"language", "speaker", "param",   "param-names", "feature", "attribute",
-                                   "phoneme",  "class",   "extended", "digraph",    "lexicon", "word",
-                                   "section",  "rule",    "repeat",  "rewrite"};
+const char *const kDirectives[] = {"language", "speaker", "param",    "param-names", "feature", "attribute",
+                                   "phoneme",  "class",   "extended", "digraph",     "lexicon", "word",
+                                   "section",  "rule",    "repeat",   "rewrite"};
 
 bool is_directive(const Token &t) {
   for (const char *d : kDirectives)
@@ -55,9 +55,7 @@ bool read_words(const Line &l, std::vector<uint16_t> &out, Diags &d) {
   return true;
 }
 
-bool is_alnum7(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_alnum7(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 struct Block {
   const Line *head = nullptr;
@@ -253,7 +251,9 @@ void Compiler::directive(size_t f, size_t &i) {
     return;
   }
   if (t.is("rule") || t.is("repeat")) {
-    if (l.tokens.size() > 1) diags_.error(l.tokens[1].pos, "unexpected '" + l.tokens[1].text + "': a rule block begins with '" + t.text + "' alone");
+    if (l.tokens.size() > 1)
+      diags_.error(l.tokens[1].pos,
+                   "unexpected '" + l.tokens[1].text + "': a rule block begins with '" + t.text + "' alone");
     Block b = take_block(f, i, t.text == "rule" ? "rule" : "repeat rule");
     if (current_section_ < 0) {
       diags_.error(t.pos, "rule outside a section: write 'section N' first");
@@ -271,7 +271,8 @@ void Compiler::directive(size_t f, size_t &i) {
     else if (sections_[current_section_].raw)
       diags_.error(t.pos, "section " + std::to_string(current_section_) + " is raw: it holds .word lines only");
     else
-      sections_[current_section_].items.push_back({l.tokens.size() > 1 && l.tokens[1].is("repeat"), true, Block{&l, {}}});
+      sections_[current_section_].items.push_back(
+          {l.tokens.size() > 1 && l.tokens[1].is("repeat"), true, Block{&l, {}}});
   } else if (t.is(".word")) {
     if (current_section_ < 0 || !sections_[current_section_].raw)
       diags_.error(t.pos, ".word outside a rule needs a raw section ('section N raw')");
@@ -345,8 +346,10 @@ void Compiler::do_speaker(const Line &l) {
   size_t run = 0;
   while (run < n.text.size() && is_alnum7(n.text[run])) ++run;
   if (run < 5) {
-    diags_.error(n.pos, "speaker name '" + n.text + "' can never match a voice mode: it must begin with at least five "
-                        "letters or digits (it begins with " + std::to_string(run) + ")");
+    diags_.error(n.pos, "speaker name '" + n.text +
+                            "' can never match a voice mode: it must begin with at least five "
+                            "letters or digits (it begins with " +
+                            std::to_string(run) + ")");
     return;
   }
   lang_.speaker = n.text;
@@ -370,9 +373,10 @@ void Compiler::do_param(const Line &l) {
     return;
   for (size_t p = 0; p < lang_.params.size(); ++p)
     if (lang_.params[p].name == name.text && is_identifier(name.text))
-      diags_.error(name.pos, "parameter '" + name.text + "' is already declared on line " +
-                                 std::to_string(param_pos_[p].line));
-  lang_.params.push_back({name.text, static_cast<int16_t>(type), static_cast<int16_t>(rate), static_cast<int16_t>(base)});
+      diags_.error(name.pos,
+                   "parameter '" + name.text + "' is already declared on line " + std::to_string(param_pos_[p].line));
+  lang_.params.push_back(
+      {name.text, static_cast<int16_t>(type), static_cast<int16_t>(rate), static_cast<int16_t>(base)});
   param_pos_.push_back(name.pos);
 }
 
@@ -407,8 +411,8 @@ void Compiler::do_feature(const Line &l) {
       return;
     }
   if (!lang_.feature_names[bit].empty()) {
-    diags_.error(l.tokens[2].pos, "bit " + std::to_string(bit) + " already belongs to feature '" +
-                                      lang_.feature_names[bit] + "'");
+    diags_.error(l.tokens[2].pos,
+                 "bit " + std::to_string(bit) + " already belongs to feature '" + lang_.feature_names[bit] + "'");
     return;
   }
   lang_.feature_names[bit] = name.text;
@@ -421,8 +425,9 @@ void Compiler::do_attribute(const Line &l) {
   bool bad = !is_identifier(name.text) || name.quoted;
   for (const char *r : reserved) bad = bad || name.text == r;
   if (bad) {
-    diags_.error(name.pos, "an attribute name begins with a letter, holds letters, digits, '_' and '-', and is not "
-                           "set, insert, delete, none, dur or end");
+    diags_.error(name.pos,
+                 "an attribute name begins with a letter, holds letters, digits, '_' and '-', and is not "
+                 "set, insert, delete, none, dur or end");
     return;
   }
   Cursor c(l, 2);
@@ -478,8 +483,9 @@ void Compiler::do_class(const Line &l) {
     found = true;
   }
   if (!found) {
-    diags_.error(cls.pos, "unknown class '" + cls.text + "': expected ignore, joiner, terminator, digit, alone, letter, "
-                          "lower, upper, capable, capable-alone, other08, other20, by-range or a code");
+    diags_.error(cls.pos, "unknown class '" + cls.text +
+                              "': expected ignore, joiner, terminator, digit, alone, letter, "
+                              "lower, upper, capable, capable-alone, other08, other20, by-range or a code");
     return;
   }
   for (size_t k = 2; k < l.tokens.size(); ++k) {
@@ -493,15 +499,17 @@ void Compiler::do_class(const Line &l) {
       for (char ch : t.text) {
         int c = static_cast<unsigned char>(ch);
         auto [it, fresh] = class_set_.emplace(c, ClassSet{code, t.pos});
-        if (!fresh) diags_.error(t.pos, "character " + std::to_string(c) + " already has a class (line " +
-                                            std::to_string(it->second.pos.line) + ")");
+        if (!fresh)
+          diags_.error(t.pos, "character " + std::to_string(c) + " already has a class (line " +
+                                  std::to_string(it->second.pos.line) + ")");
       }
       continue;
     }
     const std::string &s = t.text;
     size_t dash = s.size() == 3 && s[1] == '-' ? 1 : s.find('-', 1);
     if (s.size() > 1 && dash != std::string::npos) {
-      if (!read_char(t, std::string_view(s).substr(0, dash), lo) || !read_char(t, std::string_view(s).substr(dash + 1), hi))
+      if (!read_char(t, std::string_view(s).substr(0, dash), lo) ||
+          !read_char(t, std::string_view(s).substr(dash + 1), hi))
         continue;
       if (hi < lo) {
         diags_.error(t.pos, "empty character range '" + s + "'");
@@ -738,7 +746,8 @@ void Compiler::resolve_lexicon() {
       const Token &t = l->tokens[k];
       if (last_single && syms_.code_of.count(trans.substr(trans.size() - 1) + t.text.substr(0, 1))) {
         diags_.error(t.pos, "'" + trans.substr(trans.size() - 1) + "' and '" + t.text.substr(0, 1) +
-                                "' read as the one symbol '" + trans.substr(trans.size() - 1) + t.text.substr(0, 1) + "'");
+                                "' read as the one symbol '" + trans.substr(trans.size() - 1) + t.text.substr(0, 1) +
+                                "'");
         ok = false;
         break;
       }
@@ -750,7 +759,8 @@ void Compiler::resolve_lexicon() {
         } else if (syms_.code_of.count(t.text.substr(i, 1))) {
           n = 1;
         } else {
-          diags_.error(t.pos, "undefined phoneme '" + t.text.substr(i, 1) + "' in the transcription of '" + w.text + "'");
+          diags_.error(t.pos,
+                       "undefined phoneme '" + t.text.substr(i, 1) + "' in the transcription of '" + w.text + "'");
           ok = false;
           break;
         }

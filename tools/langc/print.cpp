@@ -11,7 +11,7 @@ namespace prl::langc {
 namespace {
 
 const char *class_name(int code) {
-  static const char *const names[] = {"other08", "ignore", "other20", "joiner", "terminator", "digit", "alone",
+  static const char *const names[] = {"other08", "ignore", "other20", "joiner",  "terminator",    "digit",   "alone",
                                       "letter",  "lower",  "upper",   "capable", "capable-alone", "by-range"};
   return code >= -6 && code <= 6 ? names[code + 6] : nullptr;
 }
@@ -222,7 +222,8 @@ std::string print_language(const Decoded &d, std::string_view file_name) {
       const auto &dg = lang.digraphs[c];
       if (!dg[0] && !dg[1]) continue;
       if (!dg[0]) {
-        out += "# note: the digraph of " + hex_text(static_cast<unsigned>(c + 128), 2) + " has only a second character\n";
+        out +=
+            "# note: the digraph of " + hex_text(static_cast<unsigned>(c + 128), 2) + " has only a second character\n";
         continue;
       }
       std::string text(1, static_cast<char>(dg[0]));

@@ -29,9 +29,9 @@ void collect_words(std::string_view source, std::set<std::string> &words);
 std::string joined(std::string_view symbols);
 
 struct Result {
-  std::string source;    // the `word` lines kept
-  size_t considered = 0; // dictionary words not defined elsewhere
-  size_t matched = 0;    // of those, the words the rules pronounce as listed
+  std::string source;     // the `word` lines kept
+  size_t considered = 0;  // dictionary words not defined elsewhere
+  size_t matched = 0;     // of those, the words the rules pronounce as listed
 };
 
 // Keeps the entries not in `exclude` for which `rules` (when given) yields

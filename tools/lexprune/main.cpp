@@ -45,12 +45,18 @@ int main(int argc, char **argv) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage();
     std::string v = argv[++i];
-    if (a == "--dict") dict_path = v;
-    else if (a == "--out") out_path = v;
-    else if (a == "--exclude") excludes.push_back(v);
-    else if (a == "--rules") rules_path = v;
-    else if (a == "--report") report_path = v;
-    else return usage();
+    if (a == "--dict")
+      dict_path = v;
+    else if (a == "--out")
+      out_path = v;
+    else if (a == "--exclude")
+      excludes.push_back(v);
+    else if (a == "--rules")
+      rules_path = v;
+    else if (a == "--report")
+      report_path = v;
+    else
+      return usage();
   }
   if (dict_path.empty() || out_path.empty()) return usage();
 
@@ -105,8 +111,8 @@ int main(int argc, char **argv) {
     std::ostringstream report;
     double share = result.considered ? 100.0 * double(result.matched) / double(result.considered) : 0;
     report << "letter-to-sound rules: " << result.matched << " of " << result.considered
-           << " dictionary words exactly right (" << share << "%); "
-           << (result.considered - result.matched) << " kept in the lexicon\n";
+           << " dictionary words exactly right (" << share << "%); " << (result.considered - result.matched)
+           << " kept in the lexicon\n";
     std::fputs(report.str().c_str(), stdout);
     if (!report_path.empty()) std::ofstream(report_path) << report.str();
   }

@@ -64,8 +64,7 @@ std::vector<std::string> Transcriber::words(const std::vector<std::string> &ws, 
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       tts_context *ctx = nullptr;
-      bool ok = tts_init(&ctx, 2000) == 0 &&
-                tts_ctrl(ctx, CMD_RULES, reinterpret_cast<intptr_t>(image)) == 0;
+      bool ok = tts_init(&ctx, 2000) == 0 && tts_ctrl(ctx, CMD_RULES, reinterpret_cast<intptr_t>(image)) == 0;
       for (size_t i = t; ok && i < ws.size(); i += threads) out[i] = run_rules(ctx, ws[i]);
       if (ctx) tts_ctrl(ctx, CMD_EXIT, 0);
     });

@@ -63,8 +63,8 @@ std::string valueName(const char* arg) { return (strcmp(arg, "@") == 0) ? std::s
 class OpenKey {
  public:
   OpenKey(const KeyName& k, REGSAM access, bool create) {
-    const LONG r = create ? RegCreateKeyExA(k.root, k.sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                                            nullptr, &key_, nullptr)
+    const LONG r = create ? RegCreateKeyExA(k.root, k.sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                                            &key_, nullptr)
                           : RegOpenKeyExA(k.root, k.sub.c_str(), 0, access, &key_);
     check(r, k.shown);
   }
@@ -79,14 +79,22 @@ class OpenKey {
 
 const char* typeName(DWORD type) {
   switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case REG_QWORD: return "REG_QWORD";
-    default: return "REG_OTHER";
+    case REG_NONE:
+      return "REG_NONE";
+    case REG_SZ:
+      return "REG_SZ";
+    case REG_EXPAND_SZ:
+      return "REG_EXPAND_SZ";
+    case REG_BINARY:
+      return "REG_BINARY";
+    case REG_DWORD:
+      return "REG_DWORD";
+    case REG_MULTI_SZ:
+      return "REG_MULTI_SZ";
+    case REG_QWORD:
+      return "REG_QWORD";
+    default:
+      return "REG_OTHER";
   }
 }
 
@@ -220,8 +228,8 @@ int run(int argc, char** argv) {
       printf("%s\\\n", Cp1252ToUtf8(name.data()).c_str());
     }
     DWORD longest = 0;
-    check(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest,
-                           nullptr, nullptr, nullptr),
+    check(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                           nullptr, nullptr),
           k.shown);
     name.resize(longest + 1);
     for (DWORD i = 0;; ++i) {

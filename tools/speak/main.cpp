@@ -21,8 +21,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: prl-speak -l LANGUAGE [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
+  std::fprintf(stderr, "usage: prl-speak -l LANGUAGE [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
   return 2;
 }
 

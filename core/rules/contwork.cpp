@@ -1,0 +1,337 @@
+// Rule interpreter: run loop, dispatch table and section decoder.
+#include "contwork.h"
+
+#include <array>
+
+#include "cwcodes.h"
+#include "cwelem.h"
+#include "cwflow.h"
+#include "cwmath.h"
+#include "cwmisc.h"
+#include "cwtest.h"
+#include "cwvars.h"
+
+namespace {
+
+using cw_handler = void (*)(tts_context *);
+
+void undefined_opcode(tts_context *ctx) { ctx->cw.status = CW_ST_BAD_OPCODE; }
+
+// Opcodes are multiples of 4 below 512; the table is indexed by opcode / 4.
+constexpr int32_t kOpcodes = 128;
+
+constexpr std::array<cw_handler, kOpcodes> make_table() {
+  std::array<cw_handler, kOpcodes> t{};
+  for (auto &h : t) h = undefined_opcode;
+  auto set = [&t](uint16_t op, cw_handler h) { t[op >> 2] = h; };
+  set(CW_NOP, cw_op_nop);
+  set(CW_END, cw_op_end);
+  set(CW_RULE, cw_op_rule);
+  set(CW_RULE_REPEAT, cw_op_rule_repeat);
+  set(CW_CHANGED, cw_op_changed);
+  set(CW_SCAN_CODE, cw_op_scan_code);
+  set(CW_FOCUS_CODE, cw_op_focus_code);
+  set(CW_SKIP_CODE, cw_op_skip_code);
+  set(CW_MATCH_CODE, cw_op_match_code);
+  set(CW_OPT_CODE, cw_op_opt_code);
+  set(CW_SCAN_FEAT, cw_op_scan_feat);
+  set(CW_FOCUS_FEAT, cw_op_focus_feat);
+  set(CW_SKIP_FEAT, cw_op_skip_feat);
+  set(CW_MATCH_FEAT, cw_op_match_feat);
+  set(CW_OPT_FEAT, cw_op_opt_feat);
+  set(CW_FOCUS_ELEM, cw_op_focus_elem);
+  set(CW_REPEAT_ELEM, cw_op_repeat_elem);
+  set(CW_MATCH_CODE_LEFT, cw_op_match_code_left);
+  set(CW_OPT_CODE_LEFT, cw_op_opt_code_left);
+  set(CW_MATCH_FEAT_LEFT, cw_op_match_feat_left);
+  set(CW_OPT_FEAT_LEFT, cw_op_opt_feat_left);
+  set(CW_REPEAT_ELEM_LEFT, cw_op_repeat_elem_left);
+  set(CW_FOCUS_NEXT, cw_op_focus_next);
+  set(CW_DELETE, cw_op_delete);
+  set(CW_REPLACE_NEXT, cw_op_replace_next);
+  set(CW_REPLACE, cw_op_replace);
+  set(CW_SETFEAT_NEXT, cw_op_setfeat_next);
+  set(CW_SETFEAT, cw_op_setfeat);
+  set(CW_MARK_PAIR, cw_op_mark_pair);
+  set(CW_LEFT_OF_FOCUS, cw_op_left_of_focus);
+  set(CW_GOTO_FIRST, cw_op_goto_first);
+  set(CW_GOTO_LAST, cw_op_goto_last);
+  set(CW_GET_ATTR, cw_op_get_attr);
+  set(CW_SET_ATTR_S8, cw_op_set_attr_s8);
+  set(CW_SET_ATTR_U8, cw_op_set_attr_u8);
+  set(CW_SET_ATTR, cw_op_set_attr);
+  set(CW_LOAD, cw_op_load);
+  set(CW_LOAD_R, cw_op_load_r);
+  set(CW_NEG_R, cw_op_neg_r);
+  set(CW_ADD, cw_op_add);
+  set(CW_ADD_R, cw_op_add_r);
+  set(CW_SUB, cw_op_sub);
+  set(CW_SUB_R, cw_op_sub_r);
+  set(CW_ABS, cw_op_abs);
+  set(CW_MUL, cw_op_mul);
+  set(CW_MUL_R, cw_op_mul_r);
+  set(CW_DIV, cw_op_div);
+  set(CW_DIV_R, cw_op_div_r);
+  set(CW_DIV2, cw_op_div2);
+  set(CW_DIV2_R, cw_op_div2_r);
+  set(CW_MUL_SHR, cw_op_mul_shr);
+  set(CW_SHR16, cw_op_shr16);
+  set(CW_SHR, cw_op_shr);
+  set(CW_SHL, cw_op_shl);
+  set(CW_PUSH_A, cw_op_push_a);
+  set(CW_PUSH_B, cw_op_push_b);
+  set(CW_POP_A, cw_op_pop_a);
+  set(CW_POP_B, cw_op_pop_b);
+  set(CW_GET_V0, cw_op_get_v0);
+  set(CW_GET_V1, cw_op_get_v1);
+  set(CW_GET_V2, cw_op_get_v2);
+  set(CW_GET_V3, cw_op_get_v3);
+  set(CW_SET_V0, cw_op_set_v0);
+  set(CW_SET_V1, cw_op_set_v1);
+  set(CW_SET_V2, cw_op_set_v2);
+  set(CW_SET_V3, cw_op_set_v3);
+  set(CW_GET_VAR, cw_op_get_var);
+  set(CW_SET_VAR, cw_op_set_var);
+  set(CW_SKIP_WORD, cw_op_skip_word);
+  set(CW_SKIP_WORD_500, cw_op_skip_word);
+  set(CW_SKIP_WORD_504, cw_op_skip_word);
+  return t;
+}
+
+constexpr std::array<cw_handler, kOpcodes> kHandlers = make_table();
+
+bool defined(uint16_t op) { return (op & 0xFE03) == 0 && kHandlers[op >> 2] != undefined_opcode; }
+
+}  // namespace
+
+void cw_step(tts_context *ctx) {
+  const uint16_t op = cw_fetch(ctx);
+  ((op & 0xFE03) == 0 ? kHandlers[op >> 2] : undefined_opcode)(ctx);
+}
+
+uint16_t cw_run(tts_context *ctx, const uint8_t *program) {
+  cw_state &s = ctx->cw;
+  if (!program) return CW_ST_BAD_LAYOUT;
+  s.section = program;
+  s.pc = program + 2;
+  s.restart = program + 6;
+  s.status = 0;
+  s.qa_write = s.qa_read = s.qb_write = s.qb_read = 0;
+  // The first rule begin sets these; until then they must not point at
+  // elements a previous run may have released.
+  s.start = s.focus = s.current = cw_first(ctx);
+  s.passes = 0;
+  s.steps = 0;
+  const uint32_t limit = s.step_limit ? s.step_limit : CW_MAX_STEPS;
+  int32_t countdown = ctx->poll_cb && ctx->poll_interval > 0 ? ctx->poll_interval : 0;
+  do {
+    cw_step(ctx);
+    if (countdown) {
+      if (countdown == 1) {
+        if (ctx->poll_cb) ctx->poll_cb(ctx->user);
+        countdown = ctx->poll_interval > 0 ? ctx->poll_interval : 0;
+      } else {
+        --countdown;
+      }
+    }
+    if (++s.steps >= limit && !s.status) s.status = CW_ST_STEP_LIMIT;
+  } while (!s.status);
+  if (s.status == CW_ST_END) s.status = 0;
+  return s.status;
+}
+
+// ---- Section decoder ---------------------------------------------------------
+
+namespace {
+
+// Length in words of the instructions whose length the opcode alone fixes
+// (opcode word included); 0 for the ones with variable operands.
+int32_t fixed_words(uint16_t op) {
+  switch (op) {
+    case CW_SCAN_FEAT:
+    case CW_FOCUS_FEAT:
+    case CW_SKIP_FEAT:
+    case CW_MATCH_FEAT:
+    case CW_OPT_FEAT:
+    case CW_MATCH_FEAT_LEFT:
+    case CW_OPT_FEAT_LEFT:
+    case CW_SETFEAT_NEXT:
+    case CW_SETFEAT:
+      return 5;
+    case CW_MUL_SHR:
+      return 3;
+    case CW_SCAN_CODE:
+    case CW_FOCUS_CODE:
+    case CW_SKIP_CODE:
+    case CW_MATCH_CODE:
+    case CW_OPT_CODE:
+    case CW_MATCH_CODE_LEFT:
+    case CW_OPT_CODE_LEFT:
+    case CW_DELETE:
+    case CW_LOAD:
+    case CW_ADD:
+    case CW_SUB:
+    case CW_MUL:
+    case CW_DIV:
+    case CW_DIV2:
+    case CW_SHR16:
+    case CW_SHR:
+    case CW_SHL:
+    case CW_GET_VAR:
+    case CW_SET_VAR:
+    case CW_SKIP_WORD:
+    case CW_SKIP_WORD_500:
+    case CW_SKIP_WORD_504:
+      return 2;
+    case CW_FOCUS_ELEM:
+    case CW_REPEAT_ELEM:
+    case CW_REPEAT_ELEM_LEFT:
+    case CW_REPLACE_NEXT:
+    case CW_REPLACE:
+    case CW_GET_ATTR:
+    case CW_SET_ATTR_S8:
+    case CW_SET_ATTR_U8:
+    case CW_SET_ATTR:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+// The decoder reads the image before it is swapped: words high byte first.
+uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+struct Decoder {
+  const uint8_t *base;
+  size_t end;  // bytes of the section region, rounded down to whole words
+  const uint8_t *phonemes;
+  size_t phoneme_bytes;
+  size_t fault = 0;
+
+  uint16_t word(size_t at) const { return be16(base + at); }
+
+  uint16_t fail(uint16_t status, size_t at) {
+    fault = at;
+    return status;
+  }
+
+  // True when `code` is the offset of a well-formed record reachable by
+  // walking the phoneme table from its start.
+  bool is_record(int16_t code) const {
+    if (code < 0 || !phonemes) return false;
+    for (size_t off = 0; off + 2 <= phoneme_bytes;) {
+      const uint16_t length = be16(phonemes + off);
+      if (length < 12 || (length & 1) || off + length > phoneme_bytes) return false;
+      if (off == static_cast<size_t>(code)) return true;
+      if (off > static_cast<size_t>(code)) return false;
+      off += length;
+    }
+    return false;
+  }
+
+  // The pattern at `at` must end at or before `limit`; returns its length or
+  // 0 after recording a fault.
+  size_t pattern(size_t at, size_t limit, uint16_t *status) {
+    if (at + 2 > limit) {
+      *status = fail(CW_ST_BAD_LAYOUT, at);
+      return 0;
+    }
+    const uint16_t header = word(at);
+    const size_t length = header & 0x0FFE;
+    const size_t tests = 2 + ((header & 0x8000) ? 2 : 0) + ((header & 0x4000) ? 8 : 0);
+    if (length < tests || at + length > limit) {
+      *status = fail(CW_ST_BAD_PATTERN, at);
+      return 0;
+    }
+    if (header & 0x2000) {
+      size_t c = at + tests;
+      while (c < at + length) {
+        c += cw_cond_has_constant(word(c) & 0x3F) ? 4 : 2;
+      }
+      if (c != at + length) {
+        *status = fail(CW_ST_BAD_PATTERN, at);
+        return 0;
+      }
+    }
+    return length;
+  }
+
+  // Decodes the instruction at `at`, which must end at or before `limit`.
+  // Returns 0 and its length in *size, or the fault's status.
+  uint16_t instruction(size_t at, size_t limit, size_t *size) {
+    const uint16_t op = word(at);
+    if (!defined(op)) return fail(CW_ST_BAD_OPCODE, at);
+    if (op == CW_RULE || op == CW_RULE_REPEAT) return fail(CW_ST_BAD_LAYOUT, at);
+    size_t n = 2 * static_cast<size_t>(fixed_words(op));
+    uint16_t status = 0;
+    if (n == 0) {
+      if (at + 4 > limit) return fail(CW_ST_BAD_LAYOUT, at);
+      const uint16_t operand = word(at + 2);
+      switch (op) {
+        case CW_FOCUS_ELEM: {
+          const size_t p = pattern(at + 2, limit, &status);
+          if (!p) return status;
+          n = 2 + p;
+          break;
+        }
+        case CW_REPEAT_ELEM:
+        case CW_REPEAT_ELEM_LEFT: {
+          const size_t p = pattern(at + 4, limit, &status);
+          if (!p) return status;
+          n = 4 + p;
+          break;
+        }
+        case CW_REPLACE_NEXT:
+        case CW_REPLACE: {
+          if ((operand & 0xFF) % 12) return fail(CW_ST_BAD_LAYOUT, at);
+          const size_t k = (operand & 0xFF) / 12;
+          n = 4 + 2 * k;
+          if (at + n > limit) return fail(CW_ST_BAD_LAYOUT, at);
+          for (size_t i = 0; i < k; ++i)
+            if (!is_record(static_cast<int16_t>(word(at + 4 + 2 * i)))) return fail(CW_ST_BAD_CODE, at + 4 + 2 * i);
+          break;
+        }
+        default:  // attribute opcodes: W1, and W2 for a vector key
+          n = (operand & 0x80) ? 4 : 6;
+          break;
+      }
+    }
+    if (at + n > limit) return fail(CW_ST_BAD_LAYOUT, at);
+    if ((op == CW_GET_VAR || op == CW_SET_VAR) && word(at + 2) >= CW_VARIABLES) return fail(CW_ST_BAD_VARIABLE, at);
+    *size = n;
+    return 0;
+  }
+
+  uint16_t section() {
+    if (end < 4) return fail(CW_ST_BAD_LAYOUT, 0);
+    size_t at = 2;  // the leading word is not read
+    for (;;) {
+      if (at + 2 > end) return fail(CW_ST_BAD_LAYOUT, at);
+      const uint16_t op = word(at);
+      if (op == CW_END) return 0;
+      if (op != CW_RULE && op != CW_RULE_REPEAT) return fail(CW_ST_BAD_LAYOUT, at);
+      if (at + 4 > end) return fail(CW_ST_BAD_LAYOUT, at);
+      const size_t length_word = at + 2;
+      const uint16_t length = word(length_word);
+      const size_t next = length_word + length;
+      // The next rule's begin word (or CW_END) must follow inside the section.
+      if (length < 2 || (length & 1) || next + 2 > end) return fail(CW_ST_BAD_LAYOUT, length_word);
+      for (size_t p = length_word + 2; p < next;) {
+        size_t size = 0;
+        if (uint16_t status = instruction(p, next, &size)) return status;
+        p += size;
+      }
+      at = next;
+    }
+  }
+};
+
+}  // namespace
+
+uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
+                          size_t *fault_at) {
+  Decoder d{section, section ? length & ~static_cast<size_t>(1) : 0, phonemes, phoneme_bytes};
+  const uint16_t status = d.section();
+  if (status && fault_at) *fault_at = d.fault;
+  return status;
+}
