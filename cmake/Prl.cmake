@@ -20,7 +20,7 @@ endfunction()
 function(prl_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main prl_warnings)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} prl_test_env GTest::gtest GTest::gtest_main prl_warnings)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "PRL470_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -1,0 +1,101 @@
+# prl_add_language(<code> [DICTIONARY file] [LEXICON source...] [REG file])
+#
+# Builds the language of the current folder (languages/<code>/):
+#   1. its *.lang sources, compiled together in name order, become <code>.prl
+#      in the build folder;
+#   2. with DICTIONARY (a file of WORD<tab>symbols lines), the sources are
+#      first compiled alone (<code>-rules.prl); prl-lexprune runs every
+#      dictionary word that the LEXICON sources do not define through that
+#      file's letter-to-sound rules and keeps only the words they get wrong
+#      as 40-dict.lang in the build folder, which joins the sources in name
+#      order; the share the rules get right goes to rule-accuracy.txt;
+#   3. the file is installed to PRL_LANGUAGE_DIR and its REG file (default
+#      <code>.reg) imported into the machine registry store, by `cmake
+#      --install` or the target install-voice-<target>.
+#
+# Targets: prl_lang_<id> (and prl_lang_<id>_rules with a dictionary), where
+# <id> is the code without its punctuation (en-us: enus). Variables in the
+# cache: PRL_<ID>_LANG, PRL_<ID>_RULES_LANG. The global property
+# PRL_LANGUAGES lists the codes; for each, PRL_LANGUAGE_<code>_{DIR,FILE,REG,
+# TARGET} say where its folder, file and .reg are and which target builds it
+# (the shared voice tests read them).
+function(prl_add_language code)
+  cmake_parse_arguments(L "" "DICTIONARY;REG" "LEXICON" ${ARGN})
+  if(L_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "prl_add_language(${code}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
+  endif()
+  string(REGEX REPLACE "[^A-Za-z0-9]" "" id "${code}")
+  string(TOLOWER "${id}" id)
+  string(TOUPPER "${id}" ID)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${code}.prl)
+  if(NOT L_REG)
+    set(L_REG ${code}.reg)
+  endif()
+  if(NOT IS_ABSOLUTE ${L_REG})
+    set(L_REG ${dir}/${L_REG})
+  endif()
+
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.lang)
+  list(SORT sources)
+  if(NOT sources)
+    message(FATAL_ERROR "prl_add_language(${code}): ${dir} has no .lang sources")
+  endif()
+  set(PRL_${ID}_LANG ${out} CACHE INTERNAL "Language file ${code}")
+
+  if(L_DICTIONARY)
+    set(rules_out ${CMAKE_CURRENT_BINARY_DIR}/${code}-rules.prl)
+    set(PRL_${ID}_RULES_LANG ${rules_out} CACHE INTERNAL "Language file ${code} without its dictionary")
+    set(dict_lang ${CMAKE_CURRENT_BINARY_DIR}/40-dict.lang)
+    set(report ${CMAKE_CURRENT_BINARY_DIR}/rule-accuracy.txt)
+    prl_compile_language(TARGET prl_lang_${id}_rules SOURCES ${sources} OUTPUT ${rules_out})
+    set(excludes)
+    set(lexicon)
+    foreach(src ${L_LEXICON})
+      if(NOT IS_ABSOLUTE ${src})
+        set(src ${dir}/${src})
+      endif()
+      list(APPEND excludes --exclude ${src})
+      list(APPEND lexicon ${src})
+    endforeach()
+    set(dictionary ${L_DICTIONARY})
+    if(NOT IS_ABSOLUTE ${dictionary})
+      set(dictionary ${dir}/${dictionary})
+    endif()
+    add_custom_command(
+      OUTPUT ${dict_lang} ${report}
+      COMMAND prl-lexprune --dict ${dictionary} --out ${dict_lang} ${excludes} --rules ${rules_out} --report
+              ${report}
+      DEPENDS prl-lexprune ${dictionary} ${lexicon} prl_lang_${id}_rules ${rules_out}
+      COMMENT "Pruning the dictionary of ${code}"
+      VERBATIM)
+    # The pruned dictionary takes its place among the sources by its name.
+    list(APPEND sources ${dict_lang})
+    list(SORT sources COMPARE FILE_BASENAME)
+  endif()
+  prl_compile_language(TARGET prl_lang_${id} SOURCES ${sources} OUTPUT ${out})
+  prl_install_voice(TARGET prl_lang_${id} FILE ${out} REG ${L_REG})
+
+  set_property(GLOBAL APPEND PROPERTY PRL_LANGUAGES ${code})
+  set_property(GLOBAL PROPERTY PRL_LANGUAGE_${code}_DIR ${dir})
+  set_property(GLOBAL PROPERTY PRL_LANGUAGE_${code}_FILE ${out})
+  set_property(GLOBAL PROPERTY PRL_LANGUAGE_${code}_REG ${L_REG})
+  set_property(GLOBAL PROPERTY PRL_LANGUAGE_${code}_TARGET prl_lang_${id})
+endfunction()
+
+# prl_install_voice(TARGET target FILE language-file REG reg-file): installs
+# one compiled language and its mode entries.
+function(prl_install_voice)
+  cmake_parse_arguments(V "" "TARGET;FILE;REG" "" ${ARGN})
+  install(FILES ${V_FILE} DESTINATION ${PRL_LANGUAGE_DIR})
+  install(CODE "execute_process(COMMAND \"$<TARGET_FILE:prl-reg>\" import \"${V_REG}\" COMMAND_ERROR_IS_FATAL ANY)")
+  add_custom_target(install-voice-${V_TARGET}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PRL_LANGUAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${V_FILE} ${PRL_LANGUAGE_DIR}/
+    COMMAND prl-reg set ${PRL_PRODUCT_KEY} LanguageDir ${PRL_LANGUAGE_DIR}/
+    COMMAND prl-reg import ${V_REG}
+    DEPENDS ${V_TARGET} prl-reg
+    COMMENT "Installing ${V_FILE} into ${PRL_LANGUAGE_DIR}"
+    VERBATIM)
+  add_dependencies(install-voices install-voice-${V_TARGET})
+endfunction()
