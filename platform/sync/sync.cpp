@@ -3,12 +3,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
 namespace {
 
-timespec MonotonicDeadline(DWORD timeoutMs) {
+[[maybe_unused]] timespec MonotonicDeadline(DWORD timeoutMs) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const int64_t ns = static_cast<int64_t>(now.tv_nsec) + static_cast<int64_t>(timeoutMs % 1000u) * 1000000;
@@ -48,16 +49,36 @@ SyncWait SyncMutex::Wait(DWORD timeoutMs) {
   } else if (timeoutMs == 0) {
     rc = pthread_mutex_trylock(&mutex_);
   } else {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer sees no pthread_mutex_clocklock: on the wall clock
+    // there, in slices, so that a jump of the clock costs at most a slice.
+    const QWORD end = GetTickCount64() + timeoutMs;
+    do {
+      const QWORD now = GetTickCount64();
+      timespec slice{};
+      clock_gettime(CLOCK_REALTIME, &slice);
+      const int64_t ns = slice.tv_nsec + static_cast<int64_t>(std::min<QWORD>(end > now ? end - now : 0, 10)) * 1000000;
+      slice.tv_sec += static_cast<time_t>(ns / 1000000000);
+      slice.tv_nsec = static_cast<long>(ns % 1000000000);
+      rc = pthread_mutex_timedlock(&mutex_, &slice);
+    } while (rc == ETIMEDOUT && GetTickCount64() < end);
+#else
     const timespec deadline = MonotonicDeadline(timeoutMs);
     rc = pthread_mutex_clocklock(&mutex_, CLOCK_MONOTONIC, &deadline);
+#endif
   }
   switch (rc) {
     case 0:
+      owner_.store(GetCurrentThreadId(), std::memory_order_relaxed);
+      ++depth_;
       return SyncWait::Signalled;
     case EOWNERDEAD:
       // The caller owns it now; mark the state consistent so that it stays
-      // usable after this owner releases it.
+      // usable after this owner releases it. The dead owner's levels went
+      // with it.
       pthread_mutex_consistent(&mutex_);
+      owner_.store(GetCurrentThreadId(), std::memory_order_relaxed);
+      depth_ = 1;
       return SyncWait::Abandoned;
     case EBUSY:
     case ETIMEDOUT:
@@ -67,7 +88,14 @@ SyncWait SyncMutex::Wait(DWORD timeoutMs) {
   }
 }
 
-bool SyncMutex::Unlock() { return valid_ && pthread_mutex_unlock(&mutex_) == 0; }
+// The owner check is ours: a thread that does not hold the mutex never
+// reaches pthread_mutex_unlock (whose answer for a wrong thread the system
+// gives, but which tools that watch lock use rightly report as a fault).
+bool SyncMutex::Unlock() {
+  if (!valid_ || owner_.load(std::memory_order_relaxed) != GetCurrentThreadId()) return false;
+  if (--depth_ == 0) owner_.store(0, std::memory_order_relaxed);
+  return pthread_mutex_unlock(&mutex_) == 0;
+}
 
 // ---- SyncEvent ----
 

@@ -66,6 +66,10 @@ class SyncMutex final : public SyncWaitable {
  private:
   pthread_mutex_t mutex_;
   bool valid_ = false;
+  // The holder's thread id (0: none) and its levels; only the holder
+  // changes them, anyone may read the id to learn it is not the holder.
+  std::atomic<DWORD> owner_{0};
+  int depth_ = 0;
 };
 
 class SyncEvent final : public SyncWaitable {

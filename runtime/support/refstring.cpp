@@ -36,6 +36,8 @@ int32_t CheckedSum(int32_t a, int32_t b) {
 }
 
 std::atomic_ref<int32_t> Count(CRefString::Rep* rep) { return std::atomic_ref<int32_t>(rep->refs); }
+// The count as other threads' copies and releases leave it.
+int32_t Refs(CRefString::Rep* rep) { return Count(rep).load(std::memory_order_acquire); }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -50,7 +52,7 @@ char* CRefString::EmptyRep() { return g_empty.text; }
 
 CRefString::CRefString(const CRefString& other) {
   InitEmpty();
-  if (other.GetRep()->refs < 0) {
+  if (Refs(other.GetRep()) < 0) {
     AssignChars(other.Length(), other.m_text);
   } else {
     m_text = other.m_text;
@@ -79,7 +81,7 @@ CRefString::~CRefString() { FreeRep(GetRep()); }
 
 CRefString& CRefString::operator=(const CRefString& other) {
   if (m_text == other.m_text) return *this;
-  if (other.GetRep()->refs < 0 || (GetRep()->refs < 0 && !IsSharedEmpty())) {
+  if (Refs(other.GetRep()) < 0 || (Refs(GetRep()) < 0 && !IsSharedEmpty())) {
     AssignChars(other.Length(), other.m_text);
   } else {
     Count(other.GetRep()).fetch_add(1, std::memory_order_relaxed);
@@ -109,7 +111,7 @@ CRefString& CRefString::operator=(char ch) {
 }
 
 void CRefString::Clear() {
-  if (GetRep()->refs < 0)
+  if (Refs(GetRep()) < 0)
     AssignChars(0, "");
   else
     ReleaseRep();
@@ -252,7 +254,7 @@ int32_t CRefString::VPrintf(const char* format, va_list args) {
     std::vsnprintf(formatted.m_text, static_cast<size_t>(need) + 1, format, args);
   }
   Rep* rep = GetRep();
-  if (rep->refs <= 1 && rep->capacity >= need)
+  if (Refs(rep) <= 1 && rep->capacity >= need)
     AssignChars(need, formatted.m_text);  // keeps the string's own block
   else
     *this = std::move(formatted);
@@ -262,7 +264,7 @@ int32_t CRefString::VPrintf(const char* format, va_list args) {
 char* CRefString::WriteBuffer(int32_t n) {
   if (n < 0) n = 0;
   Rep* rep = GetRep();
-  if (rep->refs <= 1 && rep->capacity >= n) return m_text;
+  if (Refs(rep) <= 1 && rep->capacity >= n) return m_text;
   int32_t length = rep->length;
   char* old = m_text;
   Allocate(n > length ? n : length);
@@ -311,7 +313,7 @@ void CRefString::AssignChars(int32_t n, const char* source) {
 
 void CRefString::PrepareOverwrite(int32_t n) {
   Rep* rep = GetRep();
-  if (rep->refs > 1 || rep->capacity < n) {
+  if (Refs(rep) > 1 || rep->capacity < n) {
     ReleaseRep();
     Allocate(n);
   }
@@ -319,7 +321,7 @@ void CRefString::PrepareOverwrite(int32_t n) {
 
 void CRefString::Unshare() {
   Rep* rep = GetRep();
-  if (rep->refs < 2) return;
+  if (Refs(rep) < 2) return;
   char* old = m_text;
   int32_t length = rep->length;
   Allocate(length);
@@ -331,7 +333,7 @@ void CRefString::AppendChars(int32_t n, const char* source) {
   if (n <= 0 || !source) return;
   Rep* rep = GetRep();
   int32_t total = CheckedSum(rep->length, n);
-  if (rep->refs <= 1 && total <= rep->capacity) {
+  if (Refs(rep) <= 1 && total <= rep->capacity) {
     std::memmove(m_text + rep->length, source, static_cast<size_t>(n));
     SetLength(total);
     return;
