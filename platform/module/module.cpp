@@ -4,6 +4,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -17,14 +18,14 @@
 // handle kept past its module's unload is still a value every call can
 // refuse.
 struct ModuleRecord {
-  const void* map = nullptr;  // the loader's link_map: one per loaded object
-  std::string mapName;        // its name, so that a map reused for another object is not taken for this one
-  std::string path;           // absolute
-  std::string directory;      // no trailing '/'
-  void* handle = nullptr;     // the loader's handle while this layer holds loads
-  int loads = 0;              // ModuleLoad references not given back yet
-  bool attached = false;      // its DllMain was told DLL_PROCESS_ATTACH
-  bool gone = false;          // unloaded; the handle value is stale
+  const void* map = nullptr;      // the loader's link_map: one per loaded object
+  std::string mapName;            // its name, so that a map reused for another object is not taken for this one
+  std::string path;               // absolute
+  std::string directory;          // no trailing '/'
+  void* handle = nullptr;         // the loader's handle while this layer holds loads
+  int loads = 0;                  // ModuleLoad references not given back yet
+  bool attached = false;          // its DllMain was told DLL_PROCESS_ATTACH
+  std::atomic<bool> gone{false};  // unloaded; the handle value is stale
 };
 
 namespace {
@@ -232,6 +233,9 @@ HMODULE ModuleLoad(HMODULE asking, std::string_view path, std::string* error) {
 
 void* ModuleSymbol(HMODULE module, const char* name) {
   if (!Usable(module) || name == nullptr) return nullptr;
+  ModuleTable& t = Table();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  if (module->gone) return nullptr;
   if (module->handle != nullptr) return dlsym(module->handle, name);
   // A module this layer did not load (the program, a library it links).
   void* handle = dlopen(module->path.c_str(), RTLD_NOW | RTLD_NOLOAD);
