@@ -23,6 +23,8 @@ class CEnumFactory final : public IClassFactory {
   // E_FAIL without the holder.
   HRESULT LockServer(BOOL lock) override;
 
+  CModeTable* ModeTable() const { return m_modes; }
+
  private:
   ULONG m_refs = 0;
   CModeTable* m_modes;

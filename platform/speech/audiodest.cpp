@@ -303,7 +303,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
         f.nBlockAlign != 2 || !RateAllowed(f.nSamplesPerSec))
       return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (open_ && f.nSamplesPerSec != rate_ && !(output_ && output_->StaysOpen())) return E_FAIL;
+    if (open_ && f.nSamplesPerSec != rate_) return E_FAIL;  // the device or file is open at its rate
     rate_ = f.nSamplesPerSec;
     reportedFormat_.clear();
     return S_OK;
