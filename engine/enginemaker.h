@@ -13,8 +13,8 @@
 class CModeTable;
 class CTTSResourceManager;
 
-using EngineMakerFn = HRESULT (*)(CModeTable* modes, CTTSResourceManager* resources, int32_t modeIndex,
-                                  IUnknown* audio, REFIID iid, void** central);
+using EngineMakerFn = HRESULT (*)(CModeTable* modes, CTTSResourceManager* resources, int32_t modeIndex, IUnknown* audio,
+                                  REFIID iid, void** central);
 
 HRESULT MakeEngineObject(CModeTable* modes, CTTSResourceManager* resources, int32_t modeIndex, IUnknown* audio,
                          REFIID iid, void** central);

@@ -1,22 +1,14 @@
-// The engine library's entry points: load and unload (the library's
-// constructor and destructor do the process attach and detach), and the
-// four exports, by name and as ordinals 2 to 5.
+// The engine library's entry points: DllMain, which the platform calls
+// after the library's first load and before its last unload, and the four
+// exports, by name and as ordinals 2 to 5.
 #include "module/module.h"
 #include "shared.h"
 
-namespace {
-
-// An object of this library: names the module for its path and stands for
-// its instance handle.
-char gModuleAnchor;
-
-__attribute__((constructor)) void EngineLoad() {
-  EngineModuleAttach(reinterpret_cast<HINSTANCE>(&gModuleAnchor), ModulePathOf(&gModuleAnchor));
+PRL_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
+  if (reason == DLL_PROCESS_ATTACH) return EngineModuleAttach(instance, ModuleFileName(instance)) ? TRUE : FALSE;
+  if (reason == DLL_PROCESS_DETACH) EngineModuleDetach();
+  return TRUE;
 }
-
-__attribute__((destructor)) void EngineUnload() { EngineModuleDetach(); }
-
-}  // namespace
 
 PRL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   return EngineGetClassObject(clsid, iid, object);

@@ -180,7 +180,8 @@ HRESULT EngineRegisterServer() {
   LONG rc = WriteKey(HKEY_LOCAL_MACHINE, kEngineListKey, {{kEngineValueName, clsid}});
   if (rc == ERROR_SUCCESS) rc = WriteKey(HKEY_CLASSES_ROOT, ClassKey(), {{nullptr, kEngineClassName}});
   if (rc == ERROR_SUCCESS)
-    rc = WriteKey(HKEY_CLASSES_ROOT, ClassKey() + "\\InprocServer32", {{nullptr, path}, {"ThreadingModel", "Apartment"}});
+    rc = WriteKey(HKEY_CLASSES_ROOT, ClassKey() + "\\InprocServer32",
+                  {{nullptr, path}, {"ThreadingModel", "Apartment"}});
   return HResultFromWin32(rc);
 }
 

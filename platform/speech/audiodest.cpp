@@ -172,11 +172,11 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     HRESULT r;
     if (Intercept("PassNotify", sink ? "sink" : "null", &r)) return r;
     IAudioDestNotifySink* next = nullptr;
-    Loop* loop = nullptr;
+    LoopHandle loop;
     if (sink) {
       if (!(iid == IID_IAudioDestNotifySink)) return E_NOINTERFACE;
-      loop = Loop::current();
-      if (!loop) return E_FAIL;
+      if (!Loop::current()) return E_FAIL;
+      loop = Loop::current()->handle();
       next = static_cast<IAudioDestNotifySink*>(sink);
       next->AddRef();
     }
@@ -414,12 +414,13 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
   }
 
   // Posts a call of the sink to the loop of the thread that passed it.
+  // The loop may end before the destination (a playback thread then posts
+  // into a handle that refuses); the posted work holds only the delivery.
   template <typename Call>
   void PostLocked(Call call) {
-    if (!loop_) return;
     std::shared_ptr<Delivery> delivery = delivery_;
     const uint64_t generation = generation_;
-    loop_->post([delivery, generation, call] {
+    loop_.post([delivery, generation, call] {
       std::lock_guard<std::recursive_mutex> lock(delivery->mutex);
       if (delivery->sink && delivery->generation == generation) call(delivery->sink);
     });
@@ -436,7 +437,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
       old = delivery_->sink;
       delivery_->sink = nullptr;
       delivery_->generation = ++generation_;
-      loop_ = nullptr;
+      loop_ = LoopHandle();
     }
     if (old) old->Release();
   }
@@ -546,7 +547,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
   const Kind kind_;
   std::atomic<ULONG> refs_{1};
   std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();
-  Loop* loop_ = nullptr;
+  LoopHandle loop_;  // of the thread that passed the sink
   uint64_t generation_ = 0;
 
   // Set up before the first PassNotify or Claim.

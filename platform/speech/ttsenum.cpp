@@ -53,8 +53,7 @@ std::vector<CLSID> ListedEngines() {
     if (rc != ERROR_SUCCESS || type != REG_SZ) continue;
     data[dataSize] = 0;
     GUID clsid;
-    if (!GuidParse(reinterpret_cast<const char*>(data), &clsid))
-      continue;
+    if (!GuidParse(reinterpret_cast<const char*>(data), &clsid)) continue;
     bool seen = false;
     for (const CLSID& c : classes) seen = seen || c == clsid;
     if (!seen) classes.push_back(clsid);

@@ -106,10 +106,10 @@ TEST_F(Enumerator, FindTakesTheFirstOfTheLeastDistance) {
     DWORD gender;  // the gender weight
     const char* mode;
   };
-  for (const Case& c : {Case{"all weights 0: every mode scores 0", 0, 0, "Mode 1"},
-                        Case{"the gender decides", 0, 10, "Mode 2"},
-                        Case{"sums that saturate: the first mode", 0xFFFFFFFFu, 0xFFFFFFFFu, "Mode 1"},
-                        Case{"huge weights, gender on top", 0x7FFFFFFFu, 0x7FFFFFFFu, "Mode 1"}}) {
+  for (const Case& c :
+       {Case{"all weights 0: every mode scores 0", 0, 0, "Mode 1"}, Case{"the gender decides", 0, 10, "Mode 2"},
+        Case{"sums that saturate: the first mode", 0xFFFFFFFFu, 0xFFFFFFFFu, "Mode 1"},
+        Case{"huge weights, gender on top", 0x7FFFFFFFu, 0x7FFFFFFFu, "Mode 1"}}) {
     std::memset(&rank, 0, sizeof rank);
     if (c.weight) std::memset(&rank, 0xFF, sizeof rank);
     for (DWORD* w = &rank.dwEngineID; w <= &rank.dwEngineFeatures; ++w)
@@ -217,9 +217,9 @@ TEST_F(Enumerator, SelectMakesOneEngineObjectOrNone) {
     HRESULT result;
     int32_t added;
   };
-  for (const Case& c : {Case{"a mode no mode has", 9, false, TTSERR_INVALIDMODE, 0},
-                        Case{"the engine's initialisation fails", 2, true, E_FAIL, 0},
-                        Case{"a listed mode", 2, false, S_OK, 1}}) {
+  for (const Case& c :
+       {Case{"a mode no mode has", 9, false, TTSERR_INVALIDMODE, 0},
+        Case{"the engine's initialisation fails", 2, true, E_FAIL, 0}, Case{"a listed mode", 2, false, S_OK, 1}}) {
     gInitFails = c.initFails;
     gLastIndex = -1;
     ITTSCentralA* central = reinterpret_cast<ITTSCentralA*>(&marker);
@@ -242,8 +242,7 @@ TEST_F(Enumerator, SelectMakesOneEngineObjectOrNone) {
   const std::string log = LogText();
   EXPECT_NE(log.find("ENUM  : Select: Entering (A)"), std::string::npos);
   EXPECT_NE(log.find("ENUM  : Select: Mode Index Found: (-1)"), std::string::npos);
-  EXPECT_NE(log.find("ENUM  : Select: Return value: (" + std::to_string(TTSERR_INVALIDMODE) + ")"),
-            std::string::npos);
+  EXPECT_NE(log.find("ENUM  : Select: Return value: (" + std::to_string(TTSERR_INVALIDMODE) + ")"), std::string::npos);
 }
 
 }  // namespace

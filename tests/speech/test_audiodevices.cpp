@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <sstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "audio_sink.h"
 #include "com/com.h"
@@ -28,8 +28,7 @@ class AudioDevice : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     void* p = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioMultiMediaDevice, &p),
-              S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioMultiMediaDevice, &p), S_OK);
     device_ = static_cast<IAudioMultiMediaDevice*>(p);
     EXPECT_EQ(device_->DeviceNumSet(0xFFFFFFFFu), S_OK);
     ASSERT_EQ(device_->QueryInterface(IID_IAudio, &p), S_OK);
@@ -63,8 +62,8 @@ class AudioDevice : public ::testing::Test {
       const size_t n = std::min(block, samples.size() - at);
       DWORD free = 0;
       // A real-time device frees space as it plays.
-      EXPECT_TRUE(Loop::current()->runUntil(
-          [&] { return dest_->FreeSpace(&free, nullptr) == S_OK && free >= n * 2; }, 10000));
+      EXPECT_TRUE(
+          Loop::current()->runUntil([&] { return dest_->FreeSpace(&free, nullptr) == S_OK && free >= n * 2; }, 10000));
       EXPECT_EQ(dest_->DataSet(samples.data() + at, static_cast<DWORD>(n * 2)), S_OK);
       EXPECT_EQ(dest_->BookMark(mark++), S_OK);
     }

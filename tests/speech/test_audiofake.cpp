@@ -126,12 +126,12 @@ const ScriptCase kScripts[] = {
      true},
     {"a mark at the end of what was played is reported at once", "claim start data 100 play 100 mark 5",
      "start free / mark5", 100, true},
-    {"data given while unclaimed waits for the claim", "data 100 play 100 claim play 100 start play 100",
-     "start free", 100, true},
+    {"data given while unclaimed waits for the claim", "data 100 play 100 claim play 100 start play 100", "start free",
+     100, true},
     {"flush after unclaim ends the claim", "claim start data 100 play 10 unclaim flush", "start free / stop3", 100,
      false},
-    {"marks are never reported after their flush", "claim start data 100 mark 2 flush data 100 play 200",
-     "start free", 200, true},
+    {"marks are never reported after their flush", "claim start data 100 mark 2 flush data 100 play 200", "start free",
+     200, true},
 };
 
 class AudioFakeScript : public AudioFake, public ::testing::WithParamInterface<ScriptCase> {};
@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, AudioFakeScript, ::testing::ValuesIn(kScript
 
 TEST_F(AudioFake, PositionOnlyGrowsAndCountsFlushedBytes) {
   QWORD last = 0;
-  for (const char* step : {"claim", "start", "data 400", "play 100", "flush", "data 200", "play 50", "stop",
-                           "flush", "data 100", "unclaim", "flush"}) {
+  for (const char* step : {"claim", "start", "data 400", "play 100", "flush", "data 200", "play 50", "stop", "flush",
+                           "data 100", "unclaim", "flush"}) {
     Run(step);
     const QWORD p = Position();
     EXPECT_GE(p, last) << step;
@@ -220,9 +220,9 @@ TEST_F(AudioFake, WaveFormatIsSixteenBitMonoAtFourRates) {
     WORD bits;
     HRESULT result;
   };
-  for (const Case& c : {Case{8000, 1, 16, S_OK}, Case{11025, 1, 16, S_OK}, Case{22050, 1, 16, S_OK},
-                        Case{44100, 1, 16, E_INVALIDARG}, Case{16000, 2, 16, E_INVALIDARG},
-                        Case{16000, 1, 8, E_INVALIDARG}}) {
+  for (const Case& c :
+       {Case{8000, 1, 16, S_OK}, Case{11025, 1, 16, S_OK}, Case{22050, 1, 16, S_OK}, Case{44100, 1, 16, E_INVALIDARG},
+        Case{16000, 2, 16, E_INVALIDARG}, Case{16000, 1, 8, E_INVALIDARG}}) {
     std::vector<BYTE> bytes = AudioFormatBytes(c.rate, c.channels, c.bits);
     EXPECT_EQ(audio_->WaveFormatSet(SDATA{bytes.data(), 18}), c.result) << c.rate << " " << c.channels << " " << c.bits;
   }
@@ -324,8 +324,8 @@ TEST_F(AudioFake, ScriptsLogsHooksAndReportedFormats) {
     CoTaskMemFree(got.pData);
   }
   const std::vector<std::string> calls = fake_->Calls();
-  const std::vector<std::string> expected = {"PassNotify(sink)", "Claim",        "Claim",         "FreeSpace",
-                                             "FreeSpace",        "DataSet(4)",   "WaveFormatGet", "WaveFormatGet"};
+  const std::vector<std::string> expected = {"PassNotify(sink)", "Claim",      "Claim",         "FreeSpace",
+                                             "FreeSpace",        "DataSet(4)", "WaveFormatGet", "WaveFormatGet"};
   EXPECT_EQ(calls, expected);
 }
 

@@ -138,6 +138,8 @@ const CLSID kEngineMissing = {0x7e57c300, 0x1, 0x2, {3, 3, 3, 3, 3, 3, 3, 3}};
 class TTSEnumerator : public ::testing::Test {
  protected:
   void SetUp() override {
+    for (const char* name : {"PRL470_MACHINE_REG", "PRL470_USER_REG"})
+      saved_.push_back(getenv(name) ? getenv(name) : "");
     setenv("PRL470_MACHINE_REG", (dir_ / "machine.reg").c_str(), 1);
     setenv("PRL470_USER_REG", (dir_ / "user.reg").c_str(), 1);
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -145,12 +147,12 @@ class TTSEnumerator : public ::testing::Test {
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kTTSEngineKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     // Value order: "A one", "B missing", "C two", "D junk", "E one again".
-    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"A one", GuidFormat(kEngineOne)},
-             {"B missing", GuidFormat(kEngineMissing)},
-             {"C two", GuidFormat(kEngineTwo)},
-             {"D junk", "not a class"},
-             {"E one again", GuidFormat(kEngineOne)}})
+    for (const auto& [name, text] :
+         std::vector<std::pair<std::string, std::string>>{{"A one", GuidFormat(kEngineOne)},
+                                                          {"B missing", GuidFormat(kEngineMissing)},
+                                                          {"C two", GuidFormat(kEngineTwo)},
+                                                          {"D junk", "not a class"},
+                                                          {"E one again", GuidFormat(kEngineOne)}})
       ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                static_cast<DWORD>(text.size() + 1)),
                 ERROR_SUCCESS);
@@ -169,8 +171,8 @@ class TTSEnumerator : public ::testing::Test {
     CoRevokeClassObject(cookieOne_);
     CoRevokeClassObject(cookieTwo_);
     CoUninitialize();
-    unsetenv("PRL470_MACHINE_REG");
-    unsetenv("PRL470_USER_REG");
+    setenv("PRL470_MACHINE_REG", saved_[0].c_str(), 1);
+    setenv("PRL470_USER_REG", saved_[1].c_str(), 1);
   }
 
   std::string NextNames(ITTSEnumA* e, ULONG n, HRESULT expected) {
@@ -183,6 +185,7 @@ class TTSEnumerator : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  std::vector<std::string> saved_;
   FakeEngine one_{{ModeA(1, "one-a", 2), ModeA(2, "one-b", 1)}};
   FakeEngine two_{{ModeA(3, "two-a", 1), ModeA(4, "two-b", 2), ModeA(5, "two-c", 2)}};
   DWORD cookieOne_ = 0, cookieTwo_ = 0;

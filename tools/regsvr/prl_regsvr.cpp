@@ -25,13 +25,15 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc != 3) return Usage();
   const std::string command = argv[1];
-  const char* entry = command == "register" ? "DllRegisterServer" : command == "unregister" ? "DllUnregisterServer" : nullptr;
+  const char* entry = command == "register"     ? "DllRegisterServer"
+                      : command == "unregister" ? "DllUnregisterServer"
+                                                : nullptr;
   if (!entry) return Usage();
   // The library is named from the working directory, as on a command line.
   std::error_code ec;
   const std::string path = std::filesystem::absolute(argv[2], ec).lexically_normal().string();
   std::string error;
-  HMODULE module = ModuleLoad(path, &error);
+  HMODULE module = ModuleLoad(nullptr, path, &error);
   if (!module) {
     std::fprintf(stderr, "prl-regsvr: cannot load %s: %s\n", path.c_str(), error.c_str());
     return 3;
