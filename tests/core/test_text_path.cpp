@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ struct SplitCase {
   Errors errors;
   size_t words;  // word callbacks
 };
+
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 
 class FailedSplit : public ::testing::TestWithParam<SplitCase> {};
 
