@@ -221,7 +221,14 @@ bool build_lexicon(const std::vector<Source> &sources, Lexicon &out, std::string
       out.entries[si] += static_cast<int>(list.size());
       if (n == 0) {
         // The empty morph has no bytes; a per-word section keeps its slot.
-        if (sec.per_word && sec.min_length == 0) out.per_word.push_back(list.empty() ? 0 : list.front().feature);
+        if (sec.per_word && sec.min_length == 0) {
+          if (out.per_word.size() > 0xFFFF) {
+            error = (list.empty() ? "section " + std::string(sec.name) : list.front().where) +
+                    ": the per-word feature table is past 16-bit indexes";
+            return false;
+          }
+          out.per_word.push_back(list.empty() ? 0 : list.front().feature);
+        }
         continue;
       }
       for (const Entry &e : list) {
