@@ -20,7 +20,7 @@ struct ChartEdge {  // a complete edge
 struct ActiveEdge {
   uint8_t boundary;  // of the last part consumed; 1 while there is none
   uint8_t category, start, end;
-  uint16_t next;     // grammar record expected next
+  uint16_t next;  // grammar record expected next
   uint8_t child_count;
   int16_t children[5];
   uint16_t features;
@@ -173,10 +173,18 @@ int parse_combine(State &s, int ai, int ei) {
   const bool grown = a.start < a.end;
   uint16_t g;
   switch (sym.mode) {
-    case kModeAnd: g = e.a & a.features; break;
-    case kModeOr: g = grown ? (e.a | a.features) : e.a; break;
-    case kModeKeep: g = grown ? a.features : e.a; break;
-    default: g = e.a; break;
+    case kModeAnd:
+      g = e.a & a.features;
+      break;
+    case kModeOr:
+      g = grown ? (e.a | a.features) : e.a;
+      break;
+    case kModeKeep:
+      g = grown ? a.features : e.a;
+      break;
+    default:
+      g = e.a;
+      break;
   }
   g &= sym.result_mask;
 
@@ -288,14 +296,22 @@ bool apply_condition(State &s, uint16_t condition, int p, int span, int &n, uint
         n -= 1;
       }
       return true;
-    case 8: return n >= 2 && next == last;
-    case 32: return !is_consonant(next);
-    case 64: return is_consonant(next);
-    case 128: return !(is_consonant(previous) && previous == w[p]);
-    case 256: return !is_consonant(previous);
-    case 512: return is_consonant(previous);
-    case 1024: return char_in_set(previous, kSibilants, false);
-    default: return true;
+    case 8:
+      return n >= 2 && next == last;
+    case 32:
+      return !is_consonant(next);
+    case 64:
+      return is_consonant(next);
+    case 128:
+      return !(is_consonant(previous) && previous == w[p]);
+    case 256:
+      return !is_consonant(previous);
+    case 512:
+      return is_consonant(previous);
+    case 1024:
+      return char_in_set(previous, kSibilants, false);
+    default:
+      return true;
   }
 }
 
@@ -337,16 +353,28 @@ int lex_lookup(State &s, uint8_t category, int position) {
         if (b == 0) b = a;
       }
       MorphRecord &m = s.morphs[s.morph_count];
-      m = {static_cast<uint8_t>(n), sec.left_verbatim, sec.verbatim, sec.mark_after, sec.mark_before,
-           static_cast<uint8_t>(si), t.blob + from + static_cast<uint32_t>(r * n)};
+      m = {static_cast<uint8_t>(n),
+           sec.left_verbatim,
+           sec.verbatim,
+           sec.mark_after,
+           sec.mark_before,
+           static_cast<uint8_t>(si),
+           t.blob + from + static_cast<uint32_t>(r * n)};
       const int morph = s.morph_count++;
       if (s.morph_count == kMaxMorphs) {
         s.full = true;
         return 0;
       }
       ChartEdge &e = s.complete[s.complete_count];
-      e = {category, static_cast<uint8_t>(position), static_cast<uint8_t>(position + span), static_cast<uint8_t>(morph),
-           boundary, 0, {-1, -1, -1, -1, -1}, a, b};
+      e = {category,
+           static_cast<uint8_t>(position),
+           static_cast<uint8_t>(position + span),
+           static_cast<uint8_t>(morph),
+           boundary,
+           0,
+           {-1, -1, -1, -1, -1},
+           a,
+           b};
       const int index = s.complete_count++;
       if (s.complete_count == kMaxComplete) {
         s.full = true;
@@ -375,8 +403,14 @@ int parse_predict(State &s, uint8_t category, int position) {
     if (rule.head >= t.grammar_count || t.grammar[rule.head].category != category) continue;
     if (rule.min_vowels > vowels || !is_right_side(s, rule.head + 1u)) continue;
     ActiveEdge &n = s.active[s.active_count];
-    n = {1, category, static_cast<uint8_t>(position), static_cast<uint8_t>(position),
-         static_cast<uint16_t>(rule.head + 1), 0, {-1, -1, -1, -1, -1}, 0xFFFF};
+    n = {1,
+         category,
+         static_cast<uint8_t>(position),
+         static_cast<uint8_t>(position),
+         static_cast<uint16_t>(rule.head + 1),
+         0,
+         {-1, -1, -1, -1, -1},
+         0xFFFF};
     const int index = s.active_count++;
     if (s.active_count == kMaxActive) {
       s.full = true;
@@ -426,7 +460,12 @@ void norm_upcase(State &s) {
 }  // namespace
 
 const char *norm_analyse(const MorphTables &tables, const char *word, AnalysisInfo *info) {
-  State &s = g_state;
+  State *state = &g_state;
+  // Hide where the state lives, so that the parser's functions take it as
+  // the plain pointer they are given and not as a thread-local address
+  // looked up again at every use.
+  asm("" : "+r"(state));
+  State &s = *state;
   s.t = &tables;
   s.info = info;
   if (info) *info = AnalysisInfo{};

@@ -53,9 +53,9 @@ struct AnalysisMorph {
 
 // What one call did, for tests and measurements.
 struct AnalysisInfo {
-  bool found;        // an analysis was written
-  bool table_full;   // a chart table filled up
-  bool too_long;     // the work form was over kWorkMax characters
+  bool found;       // an analysis was written
+  bool table_full;  // a chart table filled up
+  bool too_long;    // the work form was over kWorkMax characters
   uint8_t work_length;
   uint16_t active_edges, complete_edges;
   uint8_t morph_records;

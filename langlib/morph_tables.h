@@ -19,22 +19,22 @@ namespace nordlex {
 
 // One lexicon section: 144 bytes, laid out as the generator writes them.
 struct LexSection {
-  char name[5];            // four ASCII characters and a zero byte
-  uint8_t mark_before;     // written before the morph, 0 = none
-  uint8_t mark_after;      // written after the morph, 0 = none
-  uint8_t left_verbatim;   // 1: the morph to the left may be written from the word's own letters
-  uint8_t verbatim;        // 1: written from the word's own letters when the morph to the right allows it
+  char name[5];           // four ASCII characters and a zero byte
+  uint8_t mark_before;    // written before the morph, 0 = none
+  uint8_t mark_after;     // written after the morph, 0 = none
+  uint8_t left_verbatim;  // 1: the morph to the left may be written from the word's own letters
+  uint8_t verbatim;       // 1: written from the word's own letters when the morph to the right allows it
   uint8_t reserved0;
-  uint16_t feature_b;      // features accepted from the left neighbour
-  uint16_t feature_a;      // features offered to the right
-  uint16_t word_final;     // non-zero: only candidates that reach the end of the word
-  uint8_t min_length;      // minimum candidate length
-  uint8_t length_limit;    // candidates must be shorter than this
-  uint8_t per_word;        // 1: feature A (and B when B is 0) comes from the per-word table
+  uint16_t feature_b;    // features accepted from the left neighbour
+  uint16_t feature_a;    // features offered to the right
+  uint16_t word_final;   // non-zero: only candidates that reach the end of the word
+  uint8_t min_length;    // minimum candidate length
+  uint8_t length_limit;  // candidates must be shorter than this
+  uint8_t per_word;      // 1: feature A (and B when B is 0) comes from the per-word table
   uint8_t reserved1;
-  uint16_t condition;      // context condition (see analyser.h)
-  uint16_t bases[21];      // per length 0-20: per-word table index of the first entry of that length
-  uint32_t offsets[20];    // per length 0-19: blob offset of the first entry of that length
+  uint16_t condition;    // context condition (see analyser.h)
+  uint16_t bases[21];    // per length 0-20: per-word table index of the first entry of that length
+  uint32_t offsets[20];  // per length 0-19: blob offset of the first entry of that length
 };
 static_assert(sizeof(LexSection) == 144);
 
@@ -42,10 +42,10 @@ static_assert(sizeof(LexSection) == 144);
 // records, up to the next head record.
 struct GrammarRule {
   uint8_t category;
-  uint8_t flags;           // bit 0: feature test
-  uint8_t mode;            // feature combination: 2 and, 4 or, 16 keep, other take the part's
+  uint8_t flags;  // bit 0: feature test
+  uint8_t mode;   // feature combination: 2 and, 4 or, 16 keep, other take the part's
   uint8_t reserved;
-  uint16_t head;           // 0xFFFF on a head record, 0 on a right-side record
+  uint16_t head;  // 0xFFFF on a head record, 0 on a right-side record
   uint16_t test_mask;
   uint16_t result_mask;
 };

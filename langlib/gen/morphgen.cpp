@@ -81,7 +81,8 @@ std::string never_matches(const LexSection &sec, const std::vector<uint8_t> &cod
     case 8:
       if (n < 2) return "condition 8 needs at least two letters";
       break;
-    default: break;
+    default:
+      break;
   }
   return {};
 }
@@ -160,8 +161,8 @@ bool build_lexicon(const std::vector<Source> &sources, Lexicon &out, std::string
       }
       const std::string classes = f[2] == "." ? "" : f[2];
       if (classes.size() != codes.size()) {
-        error = at + ": " + std::to_string(classes.size()) + " classes for " + std::to_string(codes.size()) +
-                " letters";
+        error =
+            at + ": " + std::to_string(classes.size()) + " classes for " + std::to_string(codes.size()) + " letters";
         return false;
       }
       Entry e;

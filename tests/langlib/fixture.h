@@ -2,8 +2,8 @@
 // rules, with entries written as letters and class digits.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>

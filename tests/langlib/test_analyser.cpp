@@ -185,10 +185,10 @@ TEST(AnalyserFeatures, TestAndTheFourCombinationModes) {
     bool found;
   };
   const Case cases[] = {
-      {kModeAnd, 0x0002, true},  {kModeAnd, 0x0001, false}, {kModeAnd, 0x0004, false},  // 3 & 6 = 2
-      {kModeOr, 0x0001, true},   {kModeOr, 0x0004, true},   {kModeOr, 0x0008, false},   // 3 | 6 = 7
-      {kModeKeep, 0x0001, true}, {kModeKeep, 0x0004, false},                            // keeps 3
-      {kModeTake, 0x0004, true}, {kModeTake, 0x0001, false}, {99, 0x0004, true},        // takes 6
+      {kModeAnd, 0x0002, true},  {kModeAnd, 0x0001, false},  {kModeAnd, 0x0004, false},  // 3 & 6 = 2
+      {kModeOr, 0x0001, true},   {kModeOr, 0x0004, true},    {kModeOr, 0x0008, false},   // 3 | 6 = 7
+      {kModeKeep, 0x0001, true}, {kModeKeep, 0x0004, false},                             // keeps 3
+      {kModeTake, 0x0004, true}, {kModeTake, 0x0001, false}, {99, 0x0004, true},         // takes 6
   };
   for (const Case &c : cases) EXPECT_EQ(features(c.mode, c.accept), c.found) << int(c.mode) << " " << c.accept;
   // The test itself: f accepts nothing r offers.
@@ -268,7 +268,8 @@ Fixture runs_of_b(int sections, int max) {
   f.category("r");
   std::vector<FixtureEntry> entries;
   for (int n = 1; n <= max; ++n) entries.push_back({std::string(n, 'b')});
-  for (int i = 0; i < sections; ++i) f.section(plain_section(("r00" + std::to_string(i)).substr(0, 4).c_str()), entries);
+  for (int i = 0; i < sections; ++i)
+    f.section(plain_section(("r00" + std::to_string(i)).substr(0, 4).c_str()), entries);
   f.category("x");
   f.section(plain_section("xxxx"), {{"zz"}});
   return f;

@@ -42,9 +42,11 @@ TEST_F(PluginTest, RespellsByOrdinalOne) {
       {"KONGEHUSET", "KONG-E0#HUS+E0D"},
       {"SKOLEL[RER", "SKOL-E0#L[R*E0R"},
       {"K[RLIGHED", "K[R:*LI5G#HED+"},
-      {"ABC4", "ABC~"},            // no analysis: upper-cased work form
-      {"A-B", "A\x7F" "B"},        // '-' is 127 in the work form
-      {"\x84", "["},               // code page 850 ae, unanalysed
+      {"ABC4", "ABC~"},  // no analysis: upper-cased work form
+      {"A-B",
+       "A\x7F"
+       "B"},          // '-' is 127 in the work form
+      {"\x84", "["},  // code page 850 ae, unanalysed
   };
   for (const Case &c : cases) EXPECT_STREQ(norm_(nullptr, c.word, 0), c.expected) << c.word;
   EXPECT_EQ(reinterpret_cast<void *>(ModuleSymbol(module_, "norm")), reinterpret_cast<void *>(norm_));
@@ -90,8 +92,8 @@ TEST(PluginFile, ExportsExactlyNormAndItsOrdinalAndNeedsNoProjectLibrary) {
   ASSERT_FALSE(info.needed.empty());
   for (const std::string &lib : info.needed) {
     const bool system = lib.rfind("libc.", 0) == 0 || lib.rfind("libm.", 0) == 0 || lib.rfind("libstdc++", 0) == 0 ||
-                        lib.rfind("libgcc_s", 0) == 0 || lib.rfind("ld-linux", 0) == 0 || lib.rfind("libasan", 0) == 0 ||
-                        lib.rfind("libubsan", 0) == 0;
+                        lib.rfind("libgcc_s", 0) == 0 || lib.rfind("ld-linux", 0) == 0 ||
+                        lib.rfind("libasan", 0) == 0 || lib.rfind("libubsan", 0) == 0;
     EXPECT_TRUE(system) << "needs " << lib;
   }
 }
