@@ -27,11 +27,11 @@ endfunction()
 
 # prl_add_plugin(name sources...): a shared library loaded at run time that
 # exports exactly its entry points (hidden visibility, linked static
-# libraries not exported), built into the current binary folder.
+# libraries not exported), built into the current binary folder. It links the
+# shared platform library, the same copy as the program that loads it.
 function(prl_add_plugin name)
   add_library(${name} SHARED ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
-  target_link_libraries(${name} PRIVATE prl_warnings)
+  target_link_libraries(${name} PRIVATE prl_platform prl_warnings)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                                            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)

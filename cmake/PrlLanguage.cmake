@@ -99,3 +99,84 @@ function(prl_install_voice)
     VERBATIM)
   add_dependencies(install-voices install-voice-${V_TARGET})
 endfunction()
+
+# prl_language_generator(<code> OUTPUT file [COPY file...] COMMAND script args...)
+#
+# Declares a generator of the language folder: a Python script of the folder
+# that writes the committed file OUTPUT of the folder. In the arguments,
+# @SRC@ stands for the language folder, @OUT@ for the file to write and
+# @UNITS@ for the synthesizer's units file; the script runs with
+# tools/langkit on PYTHONPATH. A script that takes no @OUT@ writes OUTPUT
+# into its working folder; COPY names files of the language folder it finds
+# there.
+#
+# The CTest generated.<code>.<OUTPUT> runs the generator in a scratch folder
+# of the build and fails when its output differs from the committed file
+# (a generated file edited by hand, or a generator changed without running
+# it). The target regenerate-<code> runs every generator of the language
+# over the committed files.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(PRL_UNITS_FILE ${PROJECT_SOURCE_DIR}/core/synth/synt_units.txt)
+set(PRL_LANGKIT_DIR ${PROJECT_SOURCE_DIR}/tools/langkit)
+
+function(prl_language_generator code)
+  cmake_parse_arguments(G "" "OUTPUT" "COPY;COMMAND" ${ARGN})
+  if(NOT G_OUTPUT OR NOT G_COMMAND)
+    message(FATAL_ERROR "prl_language_generator(${code}): OUTPUT and COMMAND are required")
+  endif()
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/generated/${G_OUTPUT})
+  list(POP_FRONT G_COMMAND script)
+  set(check_args)
+  set(regen_args)
+  set(writes_out FALSE)
+  foreach(arg ${G_COMMAND})
+    if(arg MATCHES "@OUT@")
+      set(writes_out TRUE)
+    endif()
+    string(REPLACE "@SRC@" "${dir}" arg "${arg}")
+    string(REPLACE "@UNITS@" "${PRL_UNITS_FILE}" arg "${arg}")
+    string(REPLACE "@OUT@" "${work}/${G_OUTPUT}" check_arg "${arg}")
+    string(REPLACE "@OUT@" "${dir}/${G_OUTPUT}" regen_arg "${arg}")
+    string(APPEND check_args " \"${check_arg}\"")
+    list(APPEND regen_args "${regen_arg}")
+  endforeach()
+  set(copies)
+  foreach(f ${G_COPY})
+    string(APPEND copies " \"${dir}/${f}\"")
+  endforeach()
+
+  set(check ${CMAKE_CURRENT_BINARY_DIR}/check-${G_OUTPUT}.cmake)
+  file(CONFIGURE OUTPUT ${check} @ONLY CONTENT [=[
+# Runs the generator of @G_OUTPUT@ into the build folder and compares.
+file(REMOVE_RECURSE "@work@")
+file(MAKE_DIRECTORY "@work@")
+foreach(f@copies@)
+  file(COPY ${f} DESTINATION "@work@")
+endforeach()
+set(ENV{PYTHONPATH} "@PRL_LANGKIT_DIR@")
+execute_process(COMMAND "@Python3_EXECUTABLE@" "@dir@/@script@"@check_args@
+                WORKING_DIRECTORY "@work@" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "@script@ failed (${rc}):\n${out}")
+endif()
+execute_process(COMMAND diff -u "@dir@/@G_OUTPUT@" "@work@/@G_OUTPUT@" RESULT_VARIABLE differs OUTPUT_VARIABLE diff)
+if(NOT differs EQUAL 0)
+  string(SUBSTRING "${diff}" 0 4000 diff)
+  message(FATAL_ERROR "@G_OUTPUT@ is not what @script@ writes: edit the generator and run "
+                      "`cmake --build <build> --target regenerate-@code@`, do not edit the file.\n${diff}")
+endif()
+]=])
+  add_test(NAME generated.${code}.${G_OUTPUT} COMMAND ${CMAKE_COMMAND} -P ${check})
+  set_tests_properties(generated.${code}.${G_OUTPUT} PROPERTIES LABELS generated)
+
+  if(NOT TARGET regenerate-${code})
+    add_custom_target(regenerate-${code})
+  endif()
+  add_custom_target(regenerate-${code}-${G_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${PRL_LANGKIT_DIR} ${Python3_EXECUTABLE} ${dir}/${script} ${regen_args}
+    WORKING_DIRECTORY ${dir}
+    COMMENT "Generating ${code}/${G_OUTPUT}"
+    VERBATIM)
+  add_dependencies(regenerate-${code} regenerate-${code}-${G_OUTPUT})
+endfunction()

@@ -21,7 +21,7 @@ class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = ModuleLoad(PRL_NORDLEX_PATH, &error);
+    module_ = ModuleLoad(nullptr, PRL_NORDLEX_PATH, &error);
     ASSERT_NE(module_, nullptr) << error;
     norm_ = reinterpret_cast<NormFn>(ModuleOrdinal(module_, 1));
     ASSERT_NE(norm_, nullptr);

@@ -24,7 +24,7 @@ TEST(WordListSweep, EveryWordGetsABoundedRepeatableAnswer) {
   const auto words = engine_words(PRL_DANISH_WORDLIST);
   ASSERT_GT(words.size(), 100000u);
   std::string error;
-  HMODULE module = ModuleLoad(PRL_NORDLEX_PATH, &error);
+  HMODULE module = ModuleLoad(nullptr, PRL_NORDLEX_PATH, &error);
   ASSERT_NE(module, nullptr) << error;
   const auto norm = reinterpret_cast<NormFn>(ModuleOrdinal(module, 1));
   ASSERT_NE(norm, nullptr);
