@@ -112,7 +112,8 @@ TEST(EnUsProsody, AccentsStepDownAlongThePhrase) {
     EXPECT_GT(peak(syllables[i]), 1.1 * syllables[i].back());
   }
   double unaccented = 0;
-  for (const auto &s : stretches(pitch_track(v.speak_phrase("ihn ihz ihn ihz", "."))))
+  // Function words as the lexicon gives them: with the mark "#u" in front.
+  for (const auto &s : stretches(pitch_track(v.speak_phrase("#uihn #uihz #uihn #uihz", "."))))
     unaccented = std::max(unaccented, peak(s));
   EXPECT_GT(unaccented, 0);
   EXPECT_LT(unaccented * 1.1, peak(syllables[0]));
