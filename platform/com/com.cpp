@@ -207,7 +207,7 @@ HRESULT GetServerClassObject(REFCLSID clsid, REFIID iid, void** object) {
   }
   if (server == nullptr) {
     std::string error;
-    HMODULE module = ModuleLoad(path, &error);
+    HMODULE module = ModuleLoad(ModuleProgram(), path, &error);
     if (module == nullptr) {
       tLastServerError = path + ": " + error;
       return CO_E_DLLNOTFOUND;

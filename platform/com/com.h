@@ -33,7 +33,7 @@
 // loaded CO_E_DLLNOTFOUND, one without DllGetClassObject CO_E_ERRORINDLL; the
 // reason, with the system's error text, is kept for CoLastServerError.
 // A relative library path in a registration is resolved against the
-// directory of the library that holds this layer.
+// program's directory (the registration names no asking module).
 //
 // CoFreeUnusedLibraries asks each loaded server's DllCanUnloadNow and unloads
 // those that answer S_OK (a server without DllCanUnloadNow stays).

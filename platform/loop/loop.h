@@ -116,6 +116,26 @@ struct CREATESTRUCTA {
   DWORD dwExStyle;
 };
 
+class Loop;
+
+// A reference-counted handle to a loop for other threads (an audio playback
+// thread, a worker): it may outlive the loop, and post() then refuses the
+// task (false) instead of touching a loop that is gone. Copies share the
+// loop; an empty handle refuses every post.
+class LoopHandle {
+ public:
+  LoopHandle() = default;
+  // Any thread. False once the loop has ended (its destructor began).
+  bool post(std::function<void()> task) const;
+  bool alive() const;
+
+ private:
+  friend class Loop;
+  struct State;
+  explicit LoopHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
 class Loop {
  public:
   enum class Clock { System, Fake };
@@ -137,8 +157,10 @@ class Loop {
   // Milliseconds: the system's monotonic clock, or the fake clock.
   QWORD now() const;
 
-  // Any thread.
+  // Any thread, while the loop lives; a thread that may outlive the loop
+  // posts through a handle.
   void post(std::function<void()> task);
+  LoopHandle handle() const;
   void quit();  // makes run() return after the round in progress
 
   // Periodic timers not tied to a window. A callback may stop its own timer.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "com/com.h"
 #include "loop/loop.h"
 #include "sync/sync.h"
 
@@ -343,6 +345,34 @@ TEST(LoopDescriptor, RunReturnsWhenAnotherThreadQuits) {
   loop.runUntilIdle();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(loop.advance(10)) << "only a fake clock can be advanced";
+}
+
+// ---- handles for other threads ----
+
+TEST(LoopHandle, PostsWhileTheLoopLivesAndRefusesOnceItHasEnded) {
+  EXPECT_FALSE(LoopHandle().post([] {})) << "an empty handle";
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  LoopHandle handle = Loop::current()->handle();
+  EXPECT_TRUE(handle.alive());
+
+  // A playback thread that keeps posting until it is refused, across the
+  // apartment's end.
+  std::atomic<int> accepted{0}, ran{0};
+  std::atomic<bool> refused{false};
+  std::thread playback([handle, &accepted, &ran, &refused] {
+    while (handle.post([&ran] { ++ran; })) {
+      ++accepted;
+      std::this_thread::yield();
+    }
+    refused = true;
+  });
+  while (ran < 50) Loop::current()->dispatch();
+  CoUninitialize();
+  playback.join();
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(handle.alive());
+  EXPECT_FALSE(handle.post([] { ADD_FAILURE() << "ran after the loop ended"; }));
+  EXPECT_GE(accepted.load(), ran.load()) << "tasks accepted but never run are dropped with the loop";
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ class ScopedWorkingDirectory {
   fs::path previous_;
 };
 
+// A function of the test program.
+int ScratchLess() { return 0; }
+
 class ModuleTest : public ::testing::Test {
  protected:
   ScratchDir dir_;
@@ -34,7 +37,7 @@ class ModuleTest : public ::testing::Test {
 
 TEST_F(ModuleTest, LoadsByAbsolutePathAndFindsItsEntryByNameAndOrdinal) {
   std::string error;
-  HMODULE plugin = ModuleLoad(PRL_TEST_PLUGIN_PATH, &error);
+  HMODULE plugin = ModuleLoad(nullptr, PRL_TEST_PLUGIN_PATH, &error);
   ASSERT_NE(plugin, nullptr) << error;
 
   auto norm = reinterpret_cast<NormFn>(ModuleSymbol(plugin, "plugin_norm"));
@@ -49,10 +52,33 @@ TEST_F(ModuleTest, LoadsByAbsolutePathAndFindsItsEntryByNameAndOrdinal) {
   EXPECT_EQ(ModuleSymbol(plugin, "plugin_internal"), nullptr) << "only entry points are exported";
 
   EXPECT_EQ(ModulePathOf(reinterpret_cast<void*>(norm)), fs::path(PRL_TEST_PLUGIN_PATH).string());
+  EXPECT_EQ(ModuleFromAddress(reinterpret_cast<void*>(norm)), plugin) << "one handle per module";
+  EXPECT_EQ(ModuleFileName(plugin), ModulePathOf(reinterpret_cast<void*>(norm)));
+
+  // A second load is the same module, and it stays until both are given back.
+  HMODULE again = ModuleLoad(nullptr, PRL_TEST_PLUGIN_PATH, &error);
+  EXPECT_EQ(again, plugin);
+  EXPECT_TRUE(ModuleUnload(again, &error)) << error;
+  EXPECT_EQ(ModuleSymbol(plugin, "plugin_name"), reinterpret_cast<void*>(name));
   EXPECT_TRUE(ModuleUnload(plugin, &error)) << error;
+  // The handle is stale now: every call with it fails.
+  EXPECT_EQ(ModuleSymbol(plugin, "plugin_name"), nullptr);
+  EXPECT_FALSE(ModuleUnload(plugin));
+  EXPECT_EQ(ModuleFileName(plugin), "");
 }
 
-TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheAskingExecutableNotTheWorkingDirectory) {
+TEST_F(ModuleTest, TheProgramAndThisCodeNameTheSameModule) {
+  EXPECT_EQ(PRL_THIS_MODULE, ModuleProgram());
+  EXPECT_EQ(ModuleFromAddress(reinterpret_cast<const void*>(&ScratchLess)), ModuleProgram());
+  EXPECT_EQ(ModuleFileName(ModuleProgram()), fs::read_symlink("/proc/self/exe").string());
+  EXPECT_NE(ModuleFromAddress(reinterpret_cast<const void*>(&ModuleLoad)), ModuleProgram())
+      << "the platform is a library of its own";
+  EXPECT_EQ(ModuleFromAddress(nullptr), nullptr);
+  std::string error;
+  EXPECT_FALSE(ModuleUnload(ModuleProgram(), &error)) << "not loaded by ModuleLoad";
+}
+
+TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheProgramNotTheWorkingDirectory) {
   // A copy of the plug-in under the same relative name in the working
   // directory must not be the one that is found.
   fs::create_directories(scratch_ / "plugins");
@@ -62,7 +88,7 @@ TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheAskingExecutableNotTheWorking
   ScopedWorkingDirectory cwd(scratch_);
 
   std::string error;
-  HMODULE plugin = ModuleLoad(relative, &error);
+  HMODULE plugin = ModuleLoad(nullptr, relative, &error);
   ASSERT_NE(plugin, nullptr) << error;
   void* norm = ModuleOrdinal(plugin, 1);
   ASSERT_NE(norm, nullptr);
@@ -72,23 +98,21 @@ TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheAskingExecutableNotTheWorking
   // The executable holding this test asks; '\' separates as '/' does.
   std::string backslashed = relative;
   std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-  const void* self = reinterpret_cast<const void*>(&ModulePathOf);
-  EXPECT_EQ(ModuleResolvePath(self, backslashed), ModuleDirectoryOf(self) + "/" + relative);
+  EXPECT_EQ(ModuleResolvePath(PRL_THIS_MODULE, backslashed), ModuleDirectory(ModuleProgram()) + "/" + relative);
+  EXPECT_EQ(ModuleResolvePath(nullptr, relative), ModuleResolvePath(PRL_THIS_MODULE, relative));
 
-  EXPECT_EQ(ModuleLoad("only-in-cwd.so", &error), nullptr);
+  EXPECT_EQ(ModuleLoad(PRL_THIS_MODULE, "only-in-cwd.so", &error), nullptr);
   EXPECT_NE(error.find("only-in-cwd.so"), std::string::npos) << error;
 }
 
 TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheAskingSharedLibrary) {
   std::string error;
-  HMODULE plugin = ModuleLoad(PRL_TEST_PLUGIN_PATH, &error);
+  HMODULE plugin = ModuleLoad(nullptr, PRL_TEST_PLUGIN_PATH, &error);
   ASSERT_NE(plugin, nullptr) << error;
   // The server lives next to the plug-in, not next to the test executable.
-  const void* insidePlugin = ModuleSymbol(plugin, "plugin_name");
-  ASSERT_NE(insidePlugin, nullptr);
-  EXPECT_EQ(ModuleLoad(PRL_TEST_SERVER_NAME, &error), nullptr);
+  EXPECT_EQ(ModuleLoad(nullptr, PRL_TEST_SERVER_NAME, &error), nullptr);
 
-  HMODULE server = ModuleLoadFrom(insidePlugin, PRL_TEST_SERVER_NAME, &error);
+  HMODULE server = ModuleLoad(plugin, PRL_TEST_SERVER_NAME, &error);
   ASSERT_NE(server, nullptr) << error;
   EXPECT_NE(ModuleSymbol(server, "DllGetClassObject"), nullptr);
   EXPECT_TRUE(ModuleUnload(server));
@@ -101,11 +125,11 @@ TEST_F(ModuleTest, FailedLoadGivesTheSystemsErrorText) {
 
   for (const std::string& path : {(scratch_ / "missing.so").string(), notALibrary.string()}) {
     std::string error;
-    EXPECT_EQ(ModuleLoad(path, &error), nullptr) << path;
+    EXPECT_EQ(ModuleLoad(nullptr, path, &error), nullptr) << path;
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_EQ(ModuleLoad("", &error), nullptr);
+  EXPECT_EQ(ModuleLoad(nullptr, "", &error), nullptr);
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(ModuleUnload(nullptr));
   EXPECT_EQ(ModuleSymbol(nullptr, "x"), nullptr);
