@@ -137,7 +137,7 @@ TEST(LangcForms, DumpWritesNamedPointsAndFieldsOfParameters) {
                           "  CW_SET_ATTR_U8 set tone[-2].lo\n  CW_FOCUS_ELEM {F0.last.hi = 1}\nend\n"),
                     &text);
   for (const char *want : {"CW_SET_ATTR_S8 insert F0.new.time\n", "CW_SET_ATTR_U8 set DU.first.value\n",
-                           "CW_SET_ATTR_U8 set F0[3].lo\n", "CW_SET_ATTR_U8 set tone[-2].lo\n", "F0.last.time = 1"})
+                           "CW_SET_ATTR_U8 set F0[3].value\n", "CW_SET_ATTR_U8 set tone[-2].lo\n", "F0.last.time = 1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 

@@ -758,9 +758,12 @@ bool format_instruction(const uint16_t *w, size_t n, const Symbols &s, std::stri
         int index = (w[p] >> CW_ATTR_INDEX_SHIFT) & 0x7F;
         if (index >= 64) index -= 128;
         const bool high = w[p] & CW_ATTR_HIGH_BYTE;
-        if (key < s.param_count && (index == 0 || index == -1 || index == -2)) {
+        if (key < s.param_count) {
           // A parameter's words are its target points: named points and fields.
-          text += index == 0 ? ".first" : index == -1 ? ".new" : ".last";
+          if (index == 0 || index == -1 || index == -2)
+            text += index == 0 ? ".first" : index == -1 ? ".new" : ".last";
+          else
+            text += "[" + std::to_string(index) + "]";
           text += high ? ".time" : ".value";
         } else {
           text += "[" + std::to_string(index) + "]" + (high ? ".hi" : ".lo");
