@@ -60,6 +60,7 @@ struct Loop::Impl {
 
   std::mutex mutex;  // guards everything below
   std::deque<std::function<void()>> queue;
+  std::deque<std::function<void()>> round;  // taken from the queue, not run yet
   std::map<TimerKey, Timer> timers;
   uint64_t nextOrder = 1;
   UINT_PTR nextTimerId = 1;
@@ -127,32 +128,33 @@ struct Loop::Impl {
     return nextTimerId++;
   }
 
-  // Puts tasks that a throwing task kept from running back at the front.
-  void requeue(std::deque<std::function<void()>>& rest) {
-    if (rest.empty()) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    while (!rest.empty()) {
-      queue.push_front(std::move(rest.back()));
-      rest.pop_back();
-    }
-    signalLocked();
-  }
-
+  // Runs the round in progress (one that a nested dispatch, from inside one
+  // of its tasks, continues where the outer one left off), or else starts a
+  // new round with every task queued now.
   bool runTasks() {
-    std::deque<std::function<void()>> tasks;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      drainLocked();
-      tasks.swap(queue);
+      if (round.empty()) {
+        drainLocked();
+        round.swap(queue);
+      }
     }
-    const bool ran = !tasks.empty();
-    while (!tasks.empty()) {
-      std::function<void()> task = std::move(tasks.front());
-      tasks.pop_front();
+    bool ran = false;
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (round.empty()) break;
+        task = std::move(round.front());
+        round.pop_front();
+      }
+      ran = true;
       try {
         task();
       } catch (...) {
-        requeue(tasks);
+        // The rest of the round stays first in line for the next dispatch.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!round.empty()) signalLocked();
         throw;
       }
     }
@@ -585,6 +587,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) 
   std::lock_guard<std::mutex> lock(t.mutex);
   std::shared_ptr<Window> w = FindWindowLocked(t, window);
   if (!w || w->destroying) return 0;
+  if (id == 0) id = 1;  // the id the caller is given is the one it kills and receives
   const uintptr_t number = w->number;
   LoopInternals::Of(*w->loop).setTimer({number, id}, interval, [number, id, timerProc] {
     std::shared_ptr<Window> target = FindWindow(HandleOf(number));
@@ -596,7 +599,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) 
     }
     return true;
   });
-  return id != 0 ? id : 1;
+  return id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
@@ -608,6 +611,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   std::lock_guard<std::mutex> lock(t.mutex);
   std::shared_ptr<Window> w = FindWindowLocked(t, window);
   if (!w) return FALSE;
+  if (id == 0) id = 1;  // as SetTimer
   return LoopInternals::Of(*w->loop).killTimer({w->number, id}) ? TRUE : FALSE;
 }
 

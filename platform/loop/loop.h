@@ -11,9 +11,11 @@
 // Everything runs on the thread that drives the loop; nothing runs inside
 // post(), SetTimer or PostMessageA. One round (dispatch) runs the tasks that
 // were queued when it began, then every timer that is due; a task or timer
-// that posts more work leaves it for the next round. A task, procedure or
+// that posts more work leaves it for the next round. A dispatch from inside a
+// task (a modal dialog's loop) first runs the rest of the round in progress,
+// so tasks always run in the order they were posted. A task, procedure or
 // timer callback that throws lets the exception out of dispatch; the tasks
-// of the round that had not run yet stay queued, in order.
+// of the round that had not run yet stay first in line, in order.
 //
 // Waiting: fd() is one descriptor (an epoll set holding an eventfd for posted
 // work and a timerfd armed for the next timer) that is readable exactly when
@@ -226,7 +228,8 @@ BOOL IsWindow(HWND window);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);  // the previous value
 
-// With a window: returns the id (1 for id 0), 0 for an invalid window. Without
+// With a window: returns the id, 0 for an invalid window; id 0 is taken as 1
+// everywhere (the result, KillTimer and the WM_TIMER message). Without
 // one (window null) a timer proc is required; it runs on the calling
 // thread's loop and the result is a new id.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc);

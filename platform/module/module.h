@@ -18,9 +18,14 @@
 // global scope). '\' in a path is taken as '/'. A relative path is resolved
 // against the directory of the module passed in as the asking one (null: the
 // program), never against the working directory of the process; a bare file
-// name is resolved the same way, there is no search path. On failure the
-// result is null and the reason (the system's error text) goes to *error
-// (when given) for the caller's log.
+// name is resolved the same way, there is no search path. A relative path
+// whose ".." would leave that directory is refused. Code is loaded only from
+// a trusted place: a library that anyone but its owner and root could write,
+// or that lies below such a folder, is refused (FileIsTrusted: a sticky
+// folder such as /tmp counts as safe for an entry owned by the calling user
+// or root; a symbolic link is judged by its target). On failure the result
+// is null and the reason (the system's error text, or why the layer refused)
+// goes to *error (when given) for the caller's log.
 //
 // Lookup: ModuleSymbol finds an export by name. ELF has no export ordinals,
 // so a library that exports entry N by ordinal also exports it under the

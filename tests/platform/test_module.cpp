@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -117,6 +118,80 @@ TEST_F(ModuleTest, RelativePathIsResolvedAgainstTheAskingSharedLibrary) {
   EXPECT_NE(ModuleSymbol(server, "DllGetClassObject"), nullptr);
   EXPECT_TRUE(ModuleUnload(server));
   EXPECT_TRUE(ModuleUnload(plugin));
+}
+
+TEST_F(ModuleTest, RefusesCodeOthersCouldHaveWrittenAndPathsThatLeaveTheirFolder) {
+  const fs::path lib = scratch_ / "lib";
+  fs::create_directories(lib / "sub" / "x");
+  fs::permissions(lib, fs::perms(0755));
+  const fs::path plugin = lib / "plugin.so";
+  fs::copy_file(PRL_TEST_PLUGIN_PATH, plugin);
+  fs::permissions(plugin, fs::perms(0755));
+  std::string error;
+  const auto loads = [&](const std::string& path, HMODULE asking = nullptr) {
+    error.clear();
+    HMODULE m = ModuleLoad(asking, path, &error);
+    if (m == nullptr) return false;
+    EXPECT_TRUE(ModuleUnload(m));
+    return true;
+  };
+  ASSERT_TRUE(loads(plugin)) << error << " (a private scratch folder in the sticky /tmp is safe)";
+
+  struct Case {
+    const char* what;
+    fs::perms file, folder;
+    bool loads;
+    const char* reason;
+  } cases[] = {
+      {"world-writable library", fs::perms(0757), fs::perms(0755), false, "can be written by others"},
+      {"group-writable library", fs::perms(0775), fs::perms(0755), false, "can be written by others"},
+      {"world-writable folder", fs::perms(0755), fs::perms(0777), false, "the folder"},
+      {"group-writable folder", fs::perms(0755), fs::perms(0775), false, "the folder"},
+      {"sticky folder, own library", fs::perms(0755), fs::perms(01777), true, ""},
+      {"read-only library", fs::perms(0555), fs::perms(0555), true, ""},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(plugin, c.file);
+    fs::permissions(lib, c.folder);
+    EXPECT_EQ(loads(plugin), c.loads) << c.what << ": " << error;
+    if (!c.loads) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+      EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    }
+  }
+  fs::permissions(plugin, fs::perms(0755));
+  fs::permissions(lib, fs::perms(0755));
+
+  // A link is judged by what it points at.
+  const fs::path open = scratch_ / "open";
+  fs::create_directories(open);
+  fs::copy_file(PRL_TEST_PLUGIN_PATH, open / "plugin.so");
+  fs::permissions(open, fs::perms(0777));
+  fs::create_symlink(open / "plugin.so", lib / "link.so");
+  EXPECT_FALSE(loads(lib / "link.so")) << "the target lies in a folder anyone can write";
+  EXPECT_NE(error.find(open.string()), std::string::npos) << error;
+
+  // In a sticky folder, only an entry of this user or root is safe: anyone
+  // could have put another user's file there.
+  if (geteuid() == 0) {
+    fs::permissions(lib, fs::perms(01777));
+    ASSERT_EQ(chown(plugin.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(loads(plugin)) << "a stranger's library in a sticky folder";
+    fs::permissions(lib, fs::perms(0755));
+    EXPECT_TRUE(loads(plugin)) << error << " (its owner and root are the only writers)";
+  }
+
+  // A relative path stays in the folder it is resolved in.
+  fs::copy_file(PRL_TEST_PLUGIN_PATH, lib / "sub" / "inner.so");
+  HMODULE inner = ModuleLoad(nullptr, (lib / "sub" / "inner.so").string(), &error);
+  ASSERT_NE(inner, nullptr) << error;
+  EXPECT_EQ(ModuleResolvePath(inner, "../plugin.so"), "");
+  EXPECT_FALSE(loads("../plugin.so", inner));
+  EXPECT_NE(error.find("leaves the folder"), std::string::npos) << error;
+  EXPECT_FALSE(loads("x/../../plugin.so", inner));
+  EXPECT_FALSE(loads("..\\plugin.so", inner)) << "either separator";
+  EXPECT_TRUE(loads("x/../inner.so", inner)) << error << " (.. inside the folder is fine)";
+  EXPECT_TRUE(ModuleUnload(inner));
 }
 
 TEST_F(ModuleTest, FailedLoadGivesTheSystemsErrorText) {

@@ -81,7 +81,7 @@ TEST_F(PluginPlatformTest, PluginSharesTheProgramsLoopClassesRegistryAndWindows)
   ASSERT_EQ(CoRegisterClassObject(CLSID_Shared, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
   IUnknown* object = nullptr;
   EXPECT_EQ(p.entry<HRESULT (*)(const CLSID*, REFIID, void**)>("plugin_create")(&CLSID_Shared, IID_IShared,
-                                                                                 reinterpret_cast<void**>(&object)),
+                                                                                reinterpret_cast<void**>(&object)),
             S_OK);
   ASSERT_NE(object, nullptr);
   object->Release();
@@ -90,12 +90,11 @@ TEST_F(PluginPlatformTest, PluginSharesTheProgramsLoopClassesRegistryAndWindows)
 
   // A registry handle the program opened.
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   const char value[] = "one registry";
-  ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value), ERROR_SUCCESS);
   char read[32] = {};
   EXPECT_EQ(p.entry<LONG (*)(HKEY, const char*, char*, DWORD)>("plugin_read_value")(key, "Name", read, sizeof read),
             ERROR_SUCCESS);
