@@ -2,8 +2,9 @@
 // voice, pumped the way the audio output pumps it, with small fakes of the
 // objects around the driver. Control tags, in-text index marks and phonetic
 // escapes come with the text. Input: the text, or 0xFF, a flags byte (bit 0
-// plain text, bit 1 index marks on), a two-byte reading mode (high byte
-// first), then the text.
+// plain text, bit 1 index marks on, bit 2 a phonetic translation first into
+// a buffer of 8 times bits 3-7 plus 2 bytes), a two-byte reading mode (high
+// byte first), then the text.
 //
 // Invariants beyond the sanitizers: the speech ends within a length bounded
 // by the text (at the slowest speed); event positions never go back and lie
@@ -163,10 +164,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   DWORD flags = CTextItem::kTagged;
   bool marks = false;
+  int32_t translation = 0;
   int32_t mode = -1;
   if (size >= 4 && data[0] == 0xFF) {
     flags = (data[1] & 1) ? 0 : CTextItem::kTagged;
     marks = (data[1] & 2) != 0;
+    if (data[1] & 4) translation = 2 + 8 * (data[1] >> 3);
     mode = data[2] << 8 | data[3];
     if (!kAllSpellingModes && mode != 1) mode &= ~3;
     data += 4;
@@ -193,6 +196,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     core.SetTagNotifySink(&tags);
     if (marks) core.EnableIndexMarks(TRUE, 1);
     if (mode >= 0) core.Control(3, static_cast<DWORD>(mode));
+    if (translation) {
+      std::vector<char> buffer(static_cast<size_t>(translation));
+      const int32_t n = core.Translate(text.c_str(), buffer.data(), translation);
+      FUZZ_CHECK(n >= 0 && n < translation && buffer[static_cast<size_t>(n)] == 0 &&
+                     std::strlen(buffer.data()) == static_cast<size_t>(n),
+                 "a translation of length %d in a buffer of %d", n, translation);
+    }
     FUZZ_CHECK(core.TextData(text.c_str(), flags, &sink) == S_OK, "the text is refused");
     QWORD samples = 0;
     const QWORD bound = (5 + text.size()) * kSamplesPerByte;
