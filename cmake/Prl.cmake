@@ -20,18 +20,18 @@ endfunction()
 function(prl_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main prl_warnings)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} prl_test_env GTest::gtest GTest::gtest_main prl_warnings)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "PRL470_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # prl_add_plugin(name sources...): a shared library loaded at run time that
 # exports exactly its entry points (hidden visibility, linked static
-# libraries not exported), built into the current binary folder.
+# libraries not exported), built into the current binary folder. It links the
+# shared platform library, the same copy as the program that loads it.
 function(prl_add_plugin name)
   add_library(${name} SHARED ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
-  target_link_libraries(${name} PRIVATE prl_warnings)
+  target_link_libraries(${name} PRIVATE prl_platform prl_warnings)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                                            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)

@@ -2,8 +2,10 @@
 #include "opsmooth.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "opstart.h"
+#include "synt_units.h"
 #include "ttsctx.h"
 
 const int16_t ops_cosine_table[129] = {
@@ -25,23 +27,16 @@ const int16_t ops_rate_table[66] = {
     3,   3,   3,  3,  3,  3,  3,  3,  3,  3,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0,
 };
 
-// Contour value v to hertz: 55 * 2^(v / 120), 10 steps per semitone.
-const int16_t ops_pitch_table[260] = {
-    55,  55,  55,  55,  56,  56,  56,  56,  57,  57,  58,  58,  58,  59,  59,  59,  60,  60,  61,  61,  61,  62,
-    62,  62,  63,  63,  63,  64,  64,  65,  65,  65,  66,  66,  66,  67,  67,  68,  68,  68,  69,  69,  70,  70,
-    70,  71,  71,  72,  72,  72,  73,  73,  74,  74,  75,  75,  76,  76,  76,  77,  77,  78,  78,  79,  79,  80,
-    80,  80,  81,  81,  82,  82,  83,  83,  84,  84,  85,  85,  86,  86,  87,  87,  88,  88,  89,  89,  90,  90,
-    91,  91,  92,  93,  93,  94,  94,  95,  95,  96,  96,  97,  91,  98,  99,  99,  100, 100, 101, 102, 102, 103,
-    103, 104, 105, 105, 106, 106, 107, 108, 108, 109, 110, 110, 111, 111, 112, 113, 113, 114, 115, 115, 116, 117,
-    117, 118, 119, 119, 120, 121, 122, 122, 123, 124, 124, 125, 126, 127, 127, 128, 129, 130, 130, 131, 132, 133,
-    133, 134, 135, 136, 136, 137, 138, 139, 140, 141, 141, 142, 143, 144, 145, 145, 146, 147, 148, 149, 150, 151,
-    152, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171,
-    172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 186, 187, 188, 189, 190, 191, 192, 193, 194,
-    195, 197, 198, 199, 200, 201, 202, 204, 205, 206, 207, 208, 210, 211, 212, 213, 214, 216, 217, 218, 220, 221,
-    222, 223, 225, 226, 227, 229, 230, 231, 233, 234, 235, 237, 238, 239, 241, 242, 244, 245,
-};
-
 namespace {
+
+// Frame values per index and index counts of the synthesizer's units.
+constexpr int32_t kFreqValue = synt_units::freq_value_per_index;
+constexpr int32_t kBandValue = synt_units::bandwidth_value_per_index;
+constexpr int32_t kGainValue = synt_units::gain_value_per_index;
+constexpr int32_t kFreqs = static_cast<int32_t>(std::size(synt_units::freq_scale));
+constexpr int32_t kBands = static_cast<int32_t>(std::size(synt_units::bandwidth_steps));
+
+constexpr int32_t kPitches = static_cast<int32_t>(std::size(synt_units::pitch_table));
 
 constexpr uint16_t kNoSymbol = 0x2020;  // two spaces: no element begins
 
@@ -78,8 +73,8 @@ struct Param {
 };
 
 void store1(Param &p, int32_t u) {
-  const int32_t y = u / 4 + w16(p.v + p.base);
-  p.frame() = w16(clamp(y, 0, 127));
+  const int32_t y = u / kFreqValue + w16(p.v + p.base);
+  p.frame() = w16(clamp(y, 0, kFreqs - 1));
 }
 
 void store2(Param &p, int32_t u) {
@@ -88,8 +83,8 @@ void store2(Param &p, int32_t u) {
 }
 
 void store3(Param &p, int32_t u) {
-  const int32_t y = w16(u / 8 + p.v);
-  p.frame() = w16(clamp(y, 0, 31));
+  const int32_t y = w16(u / kBandValue + p.v);
+  p.frame() = w16(clamp(y, 0, kBands - 1));
 }
 
 void store4_link(tts_context *ctx, Param &p, int32_t u) {
@@ -99,7 +94,7 @@ void store4_link(tts_context *ctx, Param &p, int32_t u) {
 
 void store5(Param &p, int32_t u) {
   const int32_t y = w16(u + p.v);
-  p.frame() = w16(y < 0 ? 0 : clamp(y / 8, 0, 31));
+  p.frame() = w16(y < 0 ? 0 : clamp(y / kGainValue, 0, synt_units::gain_indices - 1));
 }
 
 void store6(Param &p, int32_t out) {
@@ -226,7 +221,7 @@ void cosine(Param &p) {
     x = t.target;  // the path starts at the cosine's 0
   }
   // A fall from 255 to 0 overshoots to -1: the pitch table holds 0 to 259.
-  if (p.code == 128) x = ops_pitch_table[clamp(x, 0, 259)];
+  if (p.code == 128) x = ops_pitch_table[clamp(x, 0, kPitches - 1)];
   store_pitch(p, x);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "synt_units.h"
 #include "syntframe.h"
 
 struct tts_context;
@@ -30,6 +31,6 @@ bool ops_next_target(tts_context *ctx, int32_t i);
 void ops_smooth(tts_context *ctx);
 
 // Constant tables of the transitions.
-extern const int16_t ops_cosine_table[129];  // raised cosine 0..32767
-extern const int16_t ops_rate_table[66];     // about 128 / k
-extern const int16_t ops_pitch_table[260];   // contour value to hertz
+extern const int16_t ops_cosine_table[129];                              // raised cosine 0..32767
+extern const int16_t ops_rate_table[66];                                 // about 128 / k
+inline constexpr const auto &ops_pitch_table = synt_units::pitch_table;  // contour value to hertz (synt_units.txt)

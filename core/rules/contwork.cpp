@@ -302,26 +302,43 @@ struct Decoder {
     return 0;
   }
 
+  static bool begins_rule(uint16_t op) { return op == CW_RULE || op == CW_RULE_REPEAT; }
+
+  // A rule's body is its instructions, optionally followed by rules nested
+  // inside it (a guard whose tests, when they fail, skip the whole group).
+  // Nested rules fill the rest of the enclosing rule exactly; the open
+  // groups' ends are kept on a small stack, so the check needs no recursion.
   uint16_t section() {
     if (end < 4) return fail(CW_ST_BAD_LAYOUT, 0);
+    size_t group_end[CW_MAX_NESTING];
+    int32_t depth = 0;
     size_t at = 2;  // the leading word is not read
     for (;;) {
+      while (depth > 0 && at == group_end[depth - 1]) --depth;
       if (at + 2 > end) return fail(CW_ST_BAD_LAYOUT, at);
       const uint16_t op = word(at);
-      if (op == CW_END) return 0;
-      if (op != CW_RULE && op != CW_RULE_REPEAT) return fail(CW_ST_BAD_LAYOUT, at);
-      if (at + 4 > end) return fail(CW_ST_BAD_LAYOUT, at);
+      if (depth == 0 && op == CW_END) return 0;
+      if (!begins_rule(op)) return fail(CW_ST_BAD_LAYOUT, at);
+      const size_t limit = depth > 0 ? group_end[depth - 1] : end;
+      if (at + 4 > limit) return fail(CW_ST_BAD_LAYOUT, at);
       const size_t length_word = at + 2;
       const uint16_t length = word(length_word);
       const size_t next = length_word + length;
-      // The next rule's begin word (or CW_END) must follow inside the section.
-      if (length < 2 || (length & 1) || next + 2 > end) return fail(CW_ST_BAD_LAYOUT, length_word);
-      for (size_t p = length_word + 2; p < next;) {
+      // A top-level rule is followed inside the section by the next rule's
+      // begin word (or CW_END); a nested one ends inside its group.
+      const bool fits = depth > 0 ? next <= limit : next + 2 <= end;
+      if (length < 2 || (length & 1) || !fits) return fail(CW_ST_BAD_LAYOUT, length_word);
+      size_t p = length_word + 2;
+      while (p < next && !begins_rule(word(p))) {
         size_t size = 0;
         if (uint16_t status = instruction(p, next, &size)) return status;
         p += size;
       }
-      at = next;
+      if (p < next) {  // the rules nested in this one begin here
+        if (depth == CW_MAX_NESTING) return fail(CW_ST_BAD_LAYOUT, p);
+        group_end[depth++] = next;
+      }
+      at = p;
     }
   }
 };

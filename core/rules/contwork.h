@@ -86,17 +86,19 @@ void cw_step(tts_context *ctx);
 // table and `phoneme_bytes` the number of bytes available from its start.
 // Checks: every opcode is defined; every rule begins with a begin word, its
 // length lies inside the section and its body's instructions end exactly at
-// the next rule; patterns are at least as long as their tests and their
-// conditions fill them exactly; every code of CW_REPLACE/CW_REPLACE_NEXT
-// names a record of the phoneme table (and the replace word's low byte is a
-// multiple of 12); every variable index is 0-9; the rules are followed by
-// CW_END. Returns 0, or the status of the first fault (CW_ST_BAD_OPCODE,
-// CW_ST_BAD_LAYOUT, CW_ST_BAD_PATTERN, CW_ST_BAD_CODE, CW_ST_BAD_VARIABLE)
-// with its byte offset from `section` in *fault_at when fault_at is not null.
-// A section it accepts, once swapped, runs without reading outside its
-// region and the phoneme table.
+// the next rule, or at rules nested inside it that end exactly where it ends
+// (at most CW_MAX_NESTING levels; a nested rule never reaches past the rule
+// around it, and nothing but rules follows the first nested one); patterns are at least as long as their tests and
+// their conditions fill them exactly; every code of CW_REPLACE/CW_REPLACE_NEXT names a record of the phoneme table (and
+// the replace word's low byte is a multiple of 12); every variable index is 0-9; the rules are followed by CW_END.
+// Returns 0, or the status of the first fault (CW_ST_BAD_OPCODE, CW_ST_BAD_LAYOUT, CW_ST_BAD_PATTERN, CW_ST_BAD_CODE,
+// CW_ST_BAD_VARIABLE) with its byte offset from `section` in *fault_at when fault_at is not null. A section it accepts,
+// once swapped, runs without reading outside its region and the phoneme table.
 uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
                           size_t *fault_at);
+
+// The deepest nesting of rules inside rules that a section may use.
+inline constexpr int32_t CW_MAX_NESTING = 64;
 
 // ---- For the handler modules -------------------------------------------------
 

@@ -12,6 +12,68 @@ int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
 void clear(synt_history &h) { h = {0, 0}; }
 
+// One run of the type-0 generator over m samples with a fixed set of
+// branches on. The coefficients and histories are copied into locals for the
+// run, so the compiler keeps them in registers instead of reloading them
+// through the state for every sample, and the branch tests leave the loop.
+template <int32_t kFricationFactor, int32_t kTiltFactor, bool kCascade, bool kNasal, bool kFrication>
+void run0(const synt_coef0 &c, synt_gen0 &g, int16_t *buffer, int32_t m) {
+  const synt_coef0 k = c;
+  synt_history cascade[7];
+  for (int32_t r = 0; r < 7; ++r) cascade[r] = g.cascade[r];
+  synt_history nasal = g.nasal;
+  synt_history fric2 = g.fric2;
+  synt_history fric1 = g.fric1;
+  int32_t counter = g.pitch_counter;
+  uint32_t noise_reg = static_cast<uint32_t>(g.noise);
+  int32_t tilt = g.tilt;
+  for (int32_t i = 0; i < m; ++i) {
+    int32_t pulse = 0;
+    if (++counter >= k.period) {
+      pulse = 32767;
+      counter = 0;
+    }
+    noise_reg = (noise_reg * 2) & 0xFFFF;
+    if (noise_reg >= 0x8000) noise_reg ^= static_cast<uint32_t>(k.noise_mask);
+    const int32_t noise = static_cast<int16_t>(noise_reg) >> 2;
+
+    int32_t sum = 0;
+    if constexpr (kCascade) {
+      int32_t x = wrap32((int64_t{pulse} * k.voicing + int64_t{noise} * k.aspiration) * 2) >> 4;
+      x = synt_resonate<14>(k.cascade[0], cascade[0], x);
+      x = synt_resonate<11>(k.cascade[1], cascade[1], x);
+      x = synt_resonate<12>(k.cascade[2], cascade[2], x);
+      x = synt_resonate<14>(k.cascade[3], cascade[3], x);
+      x = synt_resonate<12>(k.cascade[4], cascade[4], x);
+      x = synt_resonate<13>(k.cascade[5], cascade[5], x);
+      sum = synt_resonate<13>(k.cascade[6], cascade[6], x);
+    }
+    if constexpr (kNasal) {
+      const int32_t x = wrap32(int64_t{pulse} * k.nasal * 2) >> 4;
+      sum = wrap32(int64_t{sum} + synt_resonate<14>(k.nasal_res, nasal, x));
+    }
+    if constexpr (kFrication) {
+      const int32_t x = wrap32(int64_t{noise} * k.frication * kFricationFactor) >> 4;
+      const int32_t ya = synt_resonate<12>(k.fric2, fric2, x);
+      const int32_t yb = synt_resonate<12>(k.fric1, fric1, ya);
+      sum = wrap32(int64_t{sum} + ya);
+      sum = wrap32(int64_t{sum} + int64_t{yb >> 16} * k.fric_mix * 2 - yb);
+    }
+
+    const int32_t in = wrap32(int64_t{sum} * kTiltFactor);
+    tilt = wrap32(tilt + synt_q(wrap32(int64_t{in} - tilt), k.tilt));
+    const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
+    buffer[i] = static_cast<int16_t>(w >> 12);
+  }
+  for (int32_t r = 0; r < 7; ++r) g.cascade[r] = cascade[r];
+  g.nasal = nasal;
+  g.fric2 = fric2;
+  g.fric1 = fric1;
+  g.pitch_counter = counter;
+  g.noise = static_cast<int32_t>(noise_reg);
+  g.tilt = tilt;
+}
+
 // The type-0 generator. kFricationFactor and kTiltFactor are the two
 // factors in which the 16000 variant differs from the general one.
 template <int32_t kFricationFactor, int32_t kTiltFactor>
@@ -29,51 +91,14 @@ int32_t generate0(synt_state *s, int16_t *buffer, int32_t m) {
     clear(g.fric2);
     clear(g.fric1);
   }
-
-  int32_t counter = g.pitch_counter;
-  uint32_t noise_reg = static_cast<uint32_t>(g.noise);
-  int32_t tilt = g.tilt;
-  for (int32_t i = 0; i < m; ++i) {
-    int32_t pulse = 0;
-    if (++counter >= c.period) {
-      pulse = 32767;
-      counter = 0;
-    }
-    noise_reg = (noise_reg * 2) & 0xFFFF;
-    if (noise_reg >= 0x8000) noise_reg ^= static_cast<uint32_t>(c.noise_mask);
-    const int32_t noise = static_cast<int16_t>(noise_reg) >> 2;
-
-    int32_t sum = 0;
-    if (cascade_on) {
-      int32_t x = wrap32((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
-      x = synt_resonate<14>(c.cascade[0], g.cascade[0], x);
-      x = synt_resonate<11>(c.cascade[1], g.cascade[1], x);
-      x = synt_resonate<12>(c.cascade[2], g.cascade[2], x);
-      x = synt_resonate<14>(c.cascade[3], g.cascade[3], x);
-      x = synt_resonate<12>(c.cascade[4], g.cascade[4], x);
-      x = synt_resonate<13>(c.cascade[5], g.cascade[5], x);
-      sum = synt_resonate<13>(c.cascade[6], g.cascade[6], x);
-    }
-    if (nasal_on) {
-      const int32_t x = wrap32(int64_t{pulse} * c.nasal * 2) >> 4;
-      sum = wrap32(int64_t{sum} + synt_resonate<14>(c.nasal_res, g.nasal, x));
-    }
-    if (frication_on) {
-      const int32_t x = wrap32(int64_t{noise} * c.frication * kFricationFactor) >> 4;
-      const int32_t ya = synt_resonate<12>(c.fric2, g.fric2, x);
-      const int32_t yb = synt_resonate<12>(c.fric1, g.fric1, ya);
-      sum = wrap32(int64_t{sum} + ya);
-      sum = wrap32(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
-    }
-
-    const int32_t in = wrap32(int64_t{sum} * kTiltFactor);
-    tilt = wrap32(tilt + synt_q(wrap32(int64_t{in} - tilt), c.tilt));
-    const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
-    buffer[i] = static_cast<int16_t>(w >> 12);
-  }
-  g.pitch_counter = counter;
-  g.noise = static_cast<int32_t>(noise_reg);
-  g.tilt = tilt;
+  using run_fn = void (*)(const synt_coef0 &, synt_gen0 &, int16_t *, int32_t);
+  static constexpr run_fn kRuns[8] = {
+      run0<kFricationFactor, kTiltFactor, false, false, false>, run0<kFricationFactor, kTiltFactor, false, false, true>,
+      run0<kFricationFactor, kTiltFactor, false, true, false>,  run0<kFricationFactor, kTiltFactor, false, true, true>,
+      run0<kFricationFactor, kTiltFactor, true, false, false>,  run0<kFricationFactor, kTiltFactor, true, false, true>,
+      run0<kFricationFactor, kTiltFactor, true, true, false>,   run0<kFricationFactor, kTiltFactor, true, true, true>,
+  };
+  kRuns[(cascade_on ? 4 : 0) | (nasal_on ? 2 : 0) | (frication_on ? 1 : 0)](c, g, buffer, m);
   s->mark = 2;
   return m;
 }

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "synt.h"
+#include "synt_units.h"
 
 enum : int32_t {
-  SYNT_PARAMS = 32,      // entries of a parameter table
-  SYNT_FREQS = 128,      // frequency indices 0-127
-  SYNT_BANDWIDTHS = 32,  // bandwidth indices 0-31
-  SYNT_GAINS = 32,       // gain indices 0-31
+  SYNT_PARAMS = 32,  // entries of a parameter table
+  // Frequency, bandwidth and gain indices (0-127, 0-31, 0-31), as synt_units.txt gives them.
+  SYNT_FREQS = static_cast<int32_t>(std::size(synt_units::freq_scale)),
+  SYNT_BANDWIDTHS = static_cast<int32_t>(std::size(synt_units::bandwidth_steps)),
+  SYNT_GAINS = synt_units::gain_indices,
   SYNT_FRAME_WORDS = 32,
   SYNT_MIN_FRAME_RATE = 2,
   SYNT_MAX_FRAME_RATE = 1000,
@@ -163,8 +166,9 @@ inline synt_gen1 *synt_gen1_of(synt_state *s) { return static_cast<synt_gen1 *>(
 // Constant tables (synttab.cpp).
 extern const synt_param synt_table_a[SYNT_PARAMS];
 extern const synt_param synt_table_b[SYNT_PARAMS];
-extern const double synt_freq_scale[SYNT_FREQS];             // hertz, 24 steps per octave
-extern const int16_t synt_bandwidth_steps[SYNT_BANDWIDTHS];  // added bandwidth, hertz
+// The units' tables (synt_units.txt).
+inline constexpr const auto &synt_freq_scale = synt_units::freq_scale;            // hertz, 24 steps per octave
+inline constexpr const auto &synt_bandwidth_steps = synt_units::bandwidth_steps;  // added bandwidth, hertz
 
 // Computed tables (synttab.cpp).
 void synt_build_gain_table(int16_t *gain);

@@ -4,7 +4,8 @@ ships it, without stress marks) to this language's phoneme symbols, once;
 the result, cmudict.txt, is committed beside this script.
 
   apt-get install -y pocketsphinx-en-us
-  python3 convert_cmudict.py [/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict]
+  python3 convert_cmudict.py --source /usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict \
+      --out languages/en-us/cmudict.txt
 
 Kept: the first pronunciation of every word made of letters and the
 apostrophe, upper-cased as the core looks words up. The dictionary does
@@ -14,9 +15,8 @@ final IY, as in city, does not count), so "banana" gets ax twice and
 "mother" keeps ah; a word-initial AH spelled with A is ax too ("about").
 """
 
-import sys
+import argparse
 
-SOURCE = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict"
 MAP = {
     "AA": "aa", "AE": "ae", "AH": "ah", "AO": "ao", "AW": "aw", "AY": "ay",
     "B": "b", "CH": "ch", "D": "d", "DH": "dH", "EH": "eh", "ER": "er",
@@ -48,9 +48,12 @@ def reduce_ah(phones):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else SOURCE
+    ap = argparse.ArgumentParser(description="Converts the CMU pronouncing dictionary.")
+    ap.add_argument("--source", required=True, help="the dictionary as pocketsphinx-en-us ships it")
+    ap.add_argument("--out", required=True, help="the converted dictionary to write")
+    args = ap.parse_args()
     words = {}
-    with open(path, encoding="utf-8") as f:
+    with open(args.source, encoding="utf-8") as f:
         for line in f:
             parts = line.split()
             if len(parts) < 2 or "(" in parts[0]:
@@ -65,7 +68,7 @@ def main():
             if word.startswith("A") and phones[0] == "ah" and len(phones) > 2:
                 phones[0] = "ax"
             words[word] = " ".join(phones)
-    with open("cmudict.txt", "w", encoding="ascii") as f:
+    with open(args.out, "w", encoding="ascii") as f:
         for word in sorted(words):
             f.write(f"{word}\t{words[word]}\n")
     print(f"{len(words)} words")

@@ -81,11 +81,19 @@ thread_local Apartment tApartment;
 
 HRESULT CoInitialize(void*) {
   Apartment& a = tApartment;
-  if (a.initCount++ > 0) return S_FALSE;
+  if (a.initCount > 0) {
+    ++a.initCount;
+    return S_FALSE;
+  }
   if (Loop::current() == nullptr) {
-    a.ownLoop = std::make_unique<Loop>();
+    auto loop = std::make_unique<Loop>();
+    // A loop without its descriptors would never fire a timer or wake a
+    // waiting thread: no apartment then.
+    if (!loop->valid()) return E_OUTOFMEMORY;
+    a.ownLoop = std::move(loop);
     a.scope = std::make_unique<LoopScope>(*a.ownLoop);
   }
+  a.initCount = 1;
   return S_OK;
 }
 
@@ -103,8 +111,13 @@ namespace {
 struct Registration {
   DWORD cookie;
   CLSID clsid;
+  DWORD context;  // the contexts it serves
   IUnknown* classObject;
 };
+
+// The contexts a registration of this process can serve: in-process, and a
+// local server that is this same process (nothing crosses processes).
+constexpr DWORD kRegisteredContexts = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER;
 
 struct RegistrationTable {
   std::mutex mutex;
@@ -118,12 +131,13 @@ RegistrationTable& Registrations() {
   return *table;
 }
 
-// The newest registration of the class, with a reference; null when none.
-IUnknown* FindRegistered(REFCLSID clsid) {
+// The newest registration of the class for one of the requested contexts,
+// with a reference; null when none.
+IUnknown* FindRegistered(REFCLSID clsid, DWORD context) {
   RegistrationTable& t = Registrations();
   std::lock_guard<std::mutex> lock(t.mutex);
   for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) {
-    if (it->clsid == clsid) {
+    if (it->clsid == clsid && (it->context & context & kRegisteredContexts) != 0) {
       it->classObject->AddRef();
       return it->classObject;
     }
@@ -136,13 +150,13 @@ IUnknown* FindRegistered(REFCLSID clsid) {
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD, DWORD* cookie) {
   if (cookie == nullptr) return E_INVALIDARG;
   *cookie = 0;
-  if (classObject == nullptr || (context & CLSCTX_INPROC_SERVER) == 0) return E_INVALIDARG;
+  if (classObject == nullptr || (context & kRegisteredContexts) == 0) return E_INVALIDARG;
   if (tApartment.initCount == 0) return CO_E_NOTINITIALIZED;
   RegistrationTable& t = Registrations();
   classObject->AddRef();
   std::lock_guard<std::mutex> lock(t.mutex);
   const DWORD c = t.nextCookie++;
-  t.entries.push_back({c, clsid, classObject});
+  t.entries.push_back({c, clsid, context & kRegisteredContexts, classObject});
   *cookie = c;
   return S_OK;
 }
@@ -207,7 +221,7 @@ HRESULT GetServerClassObject(REFCLSID clsid, REFIID iid, void** object) {
   }
   if (server == nullptr) {
     std::string error;
-    HMODULE module = ModuleLoad(path, &error);
+    HMODULE module = ModuleLoad(ModuleProgram(), path, &error);
     if (module == nullptr) {
       tLastServerError = path + ": " + error;
       return CO_E_DLLNOTFOUND;
@@ -233,8 +247,8 @@ void CoFreeUnusedLibraries() {
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   for (size_t i = 0; i < t.servers.size();) {
     Server& s = t.servers[i];
-    if (s.canUnloadNow != nullptr && s.canUnloadNow() == S_OK) {
-      ModuleUnload(s.module);
+    // A server stays while a window of its classes lives.
+    if (s.canUnloadNow != nullptr && s.canUnloadNow() == S_OK && ModuleUnload(s.module)) {
       t.servers.erase(t.servers.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -250,15 +264,18 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (tApartment.initCount == 0) return CO_E_NOTINITIALIZED;
-  if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-  for (const ComOwnClass& own : ComOwnClasses()) {
-    if (*own.clsid == clsid) return own.getClassObject(clsid, iid, object);
+  const bool inproc = (context & CLSCTX_INPROC_SERVER) != 0;
+  if (inproc) {
+    for (const ComOwnClass& own : ComOwnClasses()) {
+      if (*own.clsid == clsid) return own.getClassObject(clsid, iid, object);
+    }
   }
-  if (IUnknown* registered = FindRegistered(clsid)) {
+  if (IUnknown* registered = FindRegistered(clsid, context)) {
     const HRESULT hr = registered->QueryInterface(iid, object);
     registered->Release();
     return hr;
   }
+  if (!inproc) return REGDB_E_CLASSNOTREG;
   return GetServerClassObject(clsid, iid, object);
 }
 
@@ -288,6 +305,11 @@ namespace {
 // HKEY_CLASSES_ROOT "CLSID\{...}\InprocServer32", default value (REG_SZ).
 HRESULT RegisteredServerPath(REFCLSID clsid, std::string* path) {
   path->clear();
+  // A store that others could have written names code nobody vouches for.
+  if (std::string why; !RegMachineStoreTrusted(&why)) {
+    tLastServerError = "class registrations of the machine store refused: " + why;
+    return E_ACCESSDENIED;
+  }
   const std::string keyName = "CLSID\\" + GuidFormat(clsid) + "\\InprocServer32";
   HKEY key = nullptr;
   LONG rc = RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key);

@@ -11,7 +11,9 @@
 //
 // Apartments: CoInitialize makes the calling thread an apartment with its own
 // message loop (Loop::current() afterwards; a loop a LoopScope already made
-// current on the thread is adopted instead). Calls nest: the first gives
+// current on the thread is adopted instead). When the system refuses the new
+// loop its descriptors, CoInitialize fails (E_OUTOFMEMORY) and the thread is
+// no apartment. Calls nest: the first gives
 // S_OK, later ones S_FALSE, and the apartment ends with the matching last
 // CoUninitialize. Activation needs an apartment on the calling thread
 // (CO_E_NOTINITIALIZED otherwise). There is no marshalling: an object is
@@ -26,17 +28,25 @@
 //      HKEY_CLASSES_ROOT "CLSID\{...}\InprocServer32" (default value: the
 //      library's path): the library is loaded once and asked through its
 //      DllGetClassObject;
-// and answers REGDB_E_CLASSNOTREG when none has it. Only in-process contexts
-// are served: a context without CLSCTX_INPROC_SERVER gives
-// REGDB_E_CLASSNOTREG. A registration that cannot be read (a store file that
-// does not parse) gives REGDB_E_READREGDB, a registered server that cannot be
-// loaded CO_E_DLLNOTFOUND, one without DllGetClassObject CO_E_ERRORINDLL; the
-// reason, with the system's error text, is kept for CoLastServerError.
+// and answers REGDB_E_CLASSNOTREG when none has it. The own classes and the
+// registered servers are in-process: only a request with
+// CLSCTX_INPROC_SERVER reaches them. A class object registered with
+// CLSCTX_LOCAL_SERVER serves requests for a local server (this process acts
+// as that server; nothing crosses processes), one registered with
+// CLSCTX_INPROC_SERVER in-process requests, and one with both either. A registration that cannot be read (a store file
+// that does not parse) gives REGDB_E_READREGDB, a registered server that cannot be loaded CO_E_DLLNOTFOUND, one without
+// DllGetClassObject CO_E_ERRORINDLL; the reason, with the system's error text, is kept for CoLastServerError.
+// Registered code is loaded only from a trusted place: a machine store that
+// anyone but its owner and root could write is no source of registrations
+// (E_ACCESSDENIED), and ModuleLoad refuses a library in such a place and a
+// relative path that leaves the program's folder (CO_E_DLLNOTFOUND).
 // A relative library path in a registration is resolved against the
-// directory of the library that holds this layer.
+// program's directory (the registration names no asking module).
 //
 // CoFreeUnusedLibraries asks each loaded server's DllCanUnloadNow and unloads
-// those that answer S_OK (a server without DllCanUnloadNow stays).
+// those that answer S_OK (a server without DllCanUnloadNow stays, and so
+// does one while a window of its window classes lives); the window classes
+// of an unloaded server are unregistered with it.
 // Class objects registered with CoRegisterClassObject are held (AddRef) until
 // CoRevokeClassObject; they are called on whichever thread asks for them.
 #pragma once
@@ -142,7 +152,9 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
 // The class object's IClassFactory::CreateInstance; *object is null on failure.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 
-// The cookie is never 0.
+// The cookie is never 0. The context says which requests the class object
+// serves (CLSCTX_INPROC_SERVER, CLSCTX_LOCAL_SERVER or both; E_INVALIDARG
+// for neither).
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags, DWORD* cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);  // CO_E_OBJNOTREG for an unknown cookie
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -105,6 +106,37 @@ bool FileFullPath(std::string_view path, std::string* full) {
     out += part;
   }
   *full = out.empty() ? std::string("/") : out;
+  return true;
+}
+
+bool FileIsTrusted(std::string_view path, std::string* why) {
+  const auto refuse = [why](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  const std::string sys = SystemPath(path);
+  char* resolved = realpath(sys.c_str(), nullptr);
+  if (resolved == nullptr) return refuse(sys + ": " + std::strerror(errno));
+  std::string real = resolved;
+  free(resolved);
+  struct stat st;
+  if (stat(real.c_str(), &st) != 0) return refuse(real + ": " + std::strerror(errno));
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return refuse(real + " can be written by others than its owner");
+  const uid_t self = geteuid();
+  uid_t childOwner = st.st_uid;
+  // Each folder from the file's own up to the root.
+  std::string dir = real;
+  while (dir.size() > 1) {
+    const size_t slash = dir.rfind('/');
+    dir.resize(slash == 0 ? 1 : slash);
+    struct stat ds;
+    if (stat(dir.c_str(), &ds) != 0) return refuse(dir + ": " + std::strerror(errno));
+    if ((ds.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      const bool stickySafe = (ds.st_mode & S_ISVTX) != 0 && (childOwner == self || childOwner == 0);
+      if (!stickySafe) return refuse("the folder " + dir + " above " + real + " can be written by others than its owner");
+    }
+    childOwner = ds.st_uid;
+  }
   return true;
 }
 

@@ -49,6 +49,13 @@ std::string SystemPath(std::string_view path);
 // working directory cannot be read.
 bool FileFullPath(std::string_view path, std::string* full);
 
+// Whether a file's content may be trusted as code or as a source of code
+// paths: false (and the reason in *why, when given) when the file or any
+// folder above it can be written by anyone but its owner and root. A folder
+// with the sticky bit set (as /tmp) counts as safe for an entry owned by the
+// calling user or root. Symbolic links are followed; the real path is judged.
+bool FileIsTrusted(std::string_view path, std::string* why = nullptr);
+
 // File attribute bits (the Windows values).
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;  // no write permission for anyone
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;    // the name starts with '.'

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "module/module_internal.h"
 #include "sync/sync.h"
 
 namespace {
@@ -30,6 +31,11 @@ constexpr QWORD kNoTime = ~QWORD{0};
 
 // ---- the loop ----
 
+struct LoopHandle::State {
+  std::mutex mutex;
+  Loop* loop;  // null once the loop has ended
+};
+
 struct Loop::Impl {
   struct Timer {
     QWORD interval;
@@ -40,9 +46,12 @@ struct Loop::Impl {
   // A window timer's key is (window number, id); other timers use window 0.
   using TimerKey = std::pair<uintptr_t, UINT_PTR>;
 
-  explicit Impl(Clock c) : clock(c) {}
+  explicit Impl(Clock c, Loop* self) : clock(c), handleState(std::make_shared<LoopHandle::State>()) {
+    handleState->loop = self;
+  }
 
   const Clock clock;
+  const std::shared_ptr<LoopHandle::State> handleState;
   int epollFd = -1;
   int eventFd = -1;
   int timerFd = -1;
@@ -51,6 +60,7 @@ struct Loop::Impl {
 
   std::mutex mutex;  // guards everything below
   std::deque<std::function<void()>> queue;
+  std::deque<std::function<void()>> round;  // taken from the queue, not run yet
   std::map<TimerKey, Timer> timers;
   uint64_t nextOrder = 1;
   UINT_PTR nextTimerId = 1;
@@ -118,32 +128,33 @@ struct Loop::Impl {
     return nextTimerId++;
   }
 
-  // Puts tasks that a throwing task kept from running back at the front.
-  void requeue(std::deque<std::function<void()>>& rest) {
-    if (rest.empty()) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    while (!rest.empty()) {
-      queue.push_front(std::move(rest.back()));
-      rest.pop_back();
-    }
-    signalLocked();
-  }
-
+  // Runs the round in progress (one that a nested dispatch, from inside one
+  // of its tasks, continues where the outer one left off), or else starts a
+  // new round with every task queued now.
   bool runTasks() {
-    std::deque<std::function<void()>> tasks;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      drainLocked();
-      tasks.swap(queue);
+      if (round.empty()) {
+        drainLocked();
+        round.swap(queue);
+      }
     }
-    const bool ran = !tasks.empty();
-    while (!tasks.empty()) {
-      std::function<void()> task = std::move(tasks.front());
-      tasks.pop_front();
+    bool ran = false;
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (round.empty()) break;
+        task = std::move(round.front());
+        round.pop_front();
+      }
+      ran = true;
       try {
         task();
       } catch (...) {
-        requeue(tasks);
+        // The rest of the round stays first in line for the next dispatch.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!round.empty()) signalLocked();
         throw;
       }
     }
@@ -196,7 +207,7 @@ struct LoopInternals {
   static void DropWindowsOf(const Loop* loop);
 };
 
-Loop::Loop(Clock clock) : impl_(std::make_unique<Impl>(clock)) {
+Loop::Loop(Clock clock) : impl_(std::make_unique<Impl>(clock, this)) {
   Impl& m = *impl_;
   m.epollFd = epoll_create1(EPOLL_CLOEXEC);
   m.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -218,6 +229,12 @@ Loop::Loop(Clock clock) : impl_(std::make_unique<Impl>(clock)) {
 }
 
 Loop::~Loop() {
+  {
+    // From here on handles refuse; a post through one that is under way
+    // finishes first.
+    std::lock_guard<std::mutex> lock(impl_->handleState->mutex);
+    impl_->handleState->loop = nullptr;
+  }
   LoopInternals::DropWindowsOf(this);
   if (tCurrentLoop == this) tCurrentLoop = nullptr;
   for (int fd : {impl_->epollFd, impl_->eventFd, impl_->timerFd}) {
@@ -240,6 +257,22 @@ void Loop::post(std::function<void()> task) {
   std::lock_guard<std::mutex> lock(m.mutex);
   if (m.queue.empty()) m.signalLocked();
   m.queue.push_back(std::move(task));
+}
+
+LoopHandle Loop::handle() const { return LoopHandle(impl_->handleState); }
+
+bool LoopHandle::post(std::function<void()> task) const {
+  if (!state_) return false;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (state_->loop == nullptr) return false;
+  state_->loop->post(std::move(task));
+  return true;
+}
+
+bool LoopHandle::alive() const {
+  if (!state_) return false;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->loop != nullptr;
 }
 
 void Loop::quit() {
@@ -335,7 +368,8 @@ namespace {
 
 struct WindowClass {
   std::string name;
-  WNDCLASSA desc;  // lpszClassName points at name
+  WNDCLASSA desc;                // lpszClassName points at name
+  HMODULE procModule = nullptr;  // the module holding the procedure
   int windows = 0;
 };
 
@@ -421,16 +455,32 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
       windowClass->lpszClassName[0] == '\0') {
     return 0;
   }
+  // Named outside the table's lock: naming a module may wait for the loader.
+  const HMODULE procModule = ModuleFromAddress(reinterpret_cast<const void*>(windowClass->lpfnWndProc));
   WindowTable& t = Table();
   std::lock_guard<std::mutex> lock(t.mutex);
   if (FindClassLocked(t, windowClass->hInstance, windowClass->lpszClassName) != t.classes.end()) return 0;
   auto c = std::make_unique<WindowClass>();
+  c->procModule = procModule;
   c->name = windowClass->lpszClassName;
   c->desc = *windowClass;
   c->desc.lpszClassName = c->name.c_str();
   c->desc.lpszMenuName = nullptr;  // not kept: there are no menus
   t.classes.push_back(std::move(c));
   return t.nextAtom++;
+}
+
+bool ModuleReleaseWindowClasses(HMODULE module) {
+  WindowTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  const auto ofModule = [module](const std::unique_ptr<WindowClass>& c) {
+    return c->desc.hInstance == module || c->procModule == module;
+  };
+  for (const auto& c : t.classes) {
+    if (ofModule(c) && c->windows > 0) return false;
+  }
+  std::erase_if(t.classes, ofModule);
+  return true;
 }
 
 BOOL UnregisterClassA(const char* className, HINSTANCE instance) {
@@ -537,6 +587,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) 
   std::lock_guard<std::mutex> lock(t.mutex);
   std::shared_ptr<Window> w = FindWindowLocked(t, window);
   if (!w || w->destroying) return 0;
+  if (id == 0) id = 1;  // the id the caller is given is the one it kills and receives
   const uintptr_t number = w->number;
   LoopInternals::Of(*w->loop).setTimer({number, id}, interval, [number, id, timerProc] {
     std::shared_ptr<Window> target = FindWindow(HandleOf(number));
@@ -548,7 +599,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) 
     }
     return true;
   });
-  return id != 0 ? id : 1;
+  return id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
@@ -560,6 +611,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   std::lock_guard<std::mutex> lock(t.mutex);
   std::shared_ptr<Window> w = FindWindowLocked(t, window);
   if (!w) return FALSE;
+  if (id == 0) id = 1;  // as SetTimer
   return LoopInternals::Of(*w->loop).killTimer({w->number, id}) ? TRUE : FALSE;
 }
 

@@ -11,9 +11,11 @@
 // Everything runs on the thread that drives the loop; nothing runs inside
 // post(), SetTimer or PostMessageA. One round (dispatch) runs the tasks that
 // were queued when it began, then every timer that is due; a task or timer
-// that posts more work leaves it for the next round. A task, procedure or
+// that posts more work leaves it for the next round. A dispatch from inside a
+// task (a modal dialog's loop) first runs the rest of the round in progress,
+// so tasks always run in the order they were posted. A task, procedure or
 // timer callback that throws lets the exception out of dispatch; the tasks
-// of the round that had not run yet stay queued, in order.
+// of the round that had not run yet stay first in line, in order.
 //
 // Waiting: fd() is one descriptor (an epoll set holding an eventfd for posted
 // work and a timerfd armed for the next timer) that is readable exactly when
@@ -116,6 +118,26 @@ struct CREATESTRUCTA {
   DWORD dwExStyle;
 };
 
+class Loop;
+
+// A reference-counted handle to a loop for other threads (an audio playback
+// thread, a worker): it may outlive the loop, and post() then refuses the
+// task (false) instead of touching a loop that is gone. Copies share the
+// loop; an empty handle refuses every post.
+class LoopHandle {
+ public:
+  LoopHandle() = default;
+  // Any thread. False once the loop has ended (its destructor began).
+  bool post(std::function<void()> task) const;
+  bool alive() const;
+
+ private:
+  friend class Loop;
+  struct State;
+  explicit LoopHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
 class Loop {
  public:
   enum class Clock { System, Fake };
@@ -137,8 +159,10 @@ class Loop {
   // Milliseconds: the system's monotonic clock, or the fake clock.
   QWORD now() const;
 
-  // Any thread.
+  // Any thread, while the loop lives; a thread that may outlive the loop
+  // posts through a handle.
   void post(std::function<void()> task);
+  LoopHandle handle() const;
   void quit();  // makes run() return after the round in progress
 
   // Periodic timers not tied to a window. A callback may stop its own timer.
@@ -204,7 +228,8 @@ BOOL IsWindow(HWND window);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);  // the previous value
 
-// With a window: returns the id (1 for id 0), 0 for an invalid window. Without
+// With a window: returns the id, 0 for an invalid window; id 0 is taken as 1
+// everywhere (the result, KillTimer and the WM_TIMER message). Without
 // one (window null) a timer proc is required; it runs on the calling
 // thread's loop and the result is a new id.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc);

@@ -87,9 +87,12 @@ LONG splitSubKey(const char* subKey, Path* path) {
   return ERROR_SUCCESS;
 }
 
+// `full` is the path as the store keeps it (HKEY_CLASSES_ROOT's
+// Software\Classes included), which is what a reader of the file must accept.
 LONG checkDepth(const Path& full) {
-  if (full.size() <= regtree::kMaxDepth + 2) return ERROR_SUCCESS;
-  return fail(ERROR_INVALID_PARAMETER, "keys nest at most " + std::to_string(regtree::kMaxDepth) + " deep");
+  if (full.size() <= regtree::kMaxDepth) return ERROR_SUCCESS;
+  return fail(ERROR_INVALID_PARAMETER, "keys nest at most " + std::to_string(regtree::kMaxDepth) +
+                                           " deep in the store (" + std::to_string(full.size()) + " asked)");
 }
 
 Path concat(const Path& a, const Path& b) {

@@ -162,3 +162,9 @@ bool RegParseRootedName(std::string_view name, HKEY* root, std::string* subKey);
 
 // What the last failing call on this thread found wrong.
 std::string RegGetLastErrorText();
+
+// Whether the machine store may be trusted as the source of class
+// registrations (which name code to load): false, with the reason in *why,
+// when its file, or the folder it would be made in, or a folder above, can be
+// written by anyone but its owner and root (see FileIsTrusted).
+bool RegMachineStoreTrusted(std::string* why);

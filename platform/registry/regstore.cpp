@@ -80,7 +80,10 @@ LONG systemFailure(const std::string& what, const std::string& path, int err) {
   return codeOf(err, what == "read");
 }
 
-// flock on "<store>.lock", released when the object goes.
+// flock on "<store>.lock", released when the object goes. The lock file is
+// opened without following a symbolic link (one planted there would make a
+// writer with more rights create or lock a file of the planter's choice) and
+// is created readable and writable by its owner only.
 class StoreLock {
  public:
   StoreLock() = default;
@@ -93,20 +96,36 @@ class StoreLock {
   // Without a lock file no writer of ours has written yet; the reader then
   // goes on unlocked (a writer's rename still shows it a whole file).
   void shared(const std::string& path) {
-    fd_ = open((path + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = open((path + ".lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ >= 0) take(LOCK_SH);
   }
 
   bool exclusive(const std::string& path) {
     const std::string name = path + ".lock";
-    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0 && errno == EACCES) fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);  // made by another user
+    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno == EACCES) fd_ = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);  // another user's
     if (fd_ < 0) return false;
+    followStoreOwner(path);
     take(LOCK_EX);
     return true;
   }
 
  private:
+  // The lock file belongs to whoever owns the store (the superuser writing a
+  // user's store leaves it the user's), owner-only. Only for a plain file
+  // with one name: never a file that is also known elsewhere.
+  void followStoreOwner(const std::string& path) const {
+    struct stat lock, store;
+    if (fstat(fd_, &lock) != 0 || !S_ISREG(lock.st_mode) || lock.st_nlink != 1) return;
+    if (stat(path.c_str(), &store) != 0 && stat(parentOf(path).c_str(), &store) != 0) return;
+    if (geteuid() == 0 && (lock.st_uid != store.st_uid || lock.st_gid != store.st_gid)) {
+      [[maybe_unused]] const int r = fchown(fd_, store.st_uid, store.st_gid);
+    }
+    if ((lock.st_mode & 077) != 0 && (geteuid() == 0 || geteuid() == lock.st_uid)) {
+      [[maybe_unused]] const int r = fchmod(fd_, 0600);
+    }
+  }
+
   void take(int op) {
     while (flock(fd_, op) != 0 && errno == EINTR) {
     }
@@ -213,6 +232,21 @@ bool storeWritable(Store store) {
   return mayWrite(dir, true);
 }
 
+}  // namespace regtree
+
+bool RegMachineStoreTrusted(std::string* why) {
+  const std::string path = regtree::storePath(regtree::Store::Machine);
+  if (path.empty()) return true;  // no store, no registrations
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return FileIsTrusted(path, why);
+  // No file: judge the nearest folder that exists, where it could be made.
+  std::string dir = regtree::parentOf(path);
+  while (dir != "/" && stat(dir.c_str(), &st) != 0) dir = regtree::parentOf(dir);
+  return FileIsTrusted(dir, why);
+}
+
+namespace regtree {
+
 LONG requireWritable(Store store) {
   if (storeWritable(store)) return ERROR_SUCCESS;
   setError(std::string("the ") + storeLabel(store) + " store " + storePath(store) + " is not writable");
@@ -273,7 +307,7 @@ LONG writeStore(Store store, const std::function<LONG(Key& root)>& change) {
   const std::string dir = parentOf(path);
   if (!FileCreateDirectories(dir)) return systemFailure("create", dir, errno);
   StoreLock lock;
-  if (!lock.exclusive(path)) return systemFailure("lock", path, errno);
+  if (!lock.exclusive(path)) return systemFailure("open the lock file", path + ".lock", errno);
 
   // Read again under the lock: another process may have written since.
   Key root;

@@ -206,6 +206,11 @@ class Parser {
           return fail(error, lineNo, "invalid key name \"" + std::string(name) + "\"");
         path = prefix;
         path.insert(path.end(), below.begin(), below.end());
+        // The depth as stored: HKEY_CLASSES_ROOT adds Software\Classes.
+        if (path.size() > kMaxDepth)
+          return fail(error, lineNo,
+                      "keys nest at most " + std::to_string(kMaxDepth) + " deep in the store, \"" +
+                          std::string(name.substr(0, sep)) + "\" adds " + std::to_string(prefix.size()));
         if (deletedSection && below.empty()) return fail(error, lineNo, "a root key cannot be deleted");
         Change c{deletedSection ? Change::DeleteKey : Change::CreateKey, store, path, {}, 0, {}, lineNo};
         changes->push_back(std::move(c));

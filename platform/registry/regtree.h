@@ -52,7 +52,9 @@ const char* storeRootName(Store store);
 
 // Splits a key path at '\'. Empty components are refused, except one trailing
 // separator; so are names with a line break, names over 255 characters and
-// paths of more than kMaxDepth keys.
+// paths of more than kMaxDepth keys. The depth counts as the store keeps the
+// path: HKEY_CLASSES_ROOT's Software\Classes included, so that whatever is
+// written can be read back.
 constexpr size_t kMaxDepth = 512;
 LONG splitPath(std::string_view text, Path* path);
 

@@ -78,7 +78,7 @@ BOOL CTTSLangResource::Load(const char* path) {
 BOOL CTTSLangLibResource::Load(const char* path) {
   Unload();
   std::string error;
-  HMODULE module = ModuleLoad(path, &error);
+  HMODULE module = ModuleLoad(PRL_THIS_MODULE, path, &error);
   if (!module) {
     LogRefusal("Language library not loaded: ", (CRefString(path) + ": " + error.c_str()).Text(), 0);
     return 0;

@@ -65,6 +65,27 @@ TEST_F(CwCheck, AWellFormedSectionIsAccepted) {
   EXPECT_EQ(check(s, nullptr, 2 * s.size() + 1), 0);
 }
 
+// A guard rule may hold the rules after it; they fill it exactly, to any
+// depth up to the limit.
+TEST_F(CwCheck, RulesNestedInsideARuleAreAccepted) {
+  const uint16_t A = code("A");
+  const Words leaf = rule({CW_SCAN_CODE, A});
+  EXPECT_EQ(check(section({rule(Words{CW_SCAN_CODE, A} + leaf + rule_repeat({CW_NOP}))})), 0);
+  EXPECT_EQ(check(section({rule(Words{CW_SCAN_CODE, A} + rule(Words{CW_NOP} + leaf + leaf)), leaf})), 0);
+  EXPECT_EQ(check(section({rule(leaf)})), 0);  // a guard with no tests of its own
+
+  // Nested as deep as the limit allows, and one level more.
+  auto nest = [&](int32_t levels) {
+    Words r = leaf;
+    for (int32_t i = 0; i < levels; ++i) r = rule(Words{CW_NOP} + r);
+    return section({r});
+  };
+  EXPECT_EQ(check(nest(CW_MAX_NESTING)), 0);
+  size_t at = 0;
+  EXPECT_EQ(check(nest(CW_MAX_NESTING + 1), &at), CW_ST_BAD_LAYOUT);
+  EXPECT_EQ(at, static_cast<size_t>(2 + 6 * (CW_MAX_NESTING + 1)));  // the begin word one level too deep
+}
+
 TEST_F(CwCheck, ASectionIsCheckedAsLoadedAndRunAfterTheSwap) {
   const Words program = section(
       {rule(Words{CW_SCAN_CODE, code("B"), CW_MATCH_CODE, code("D"), CW_LEFT_OF_FOCUS, CW_MATCH_CODE_LEFT, code("A")} +
@@ -109,7 +130,12 @@ TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
       {"feature operands across the rule end", section({rule({CW_MATCH_FEAT, 0, 0, 0})}), CW_ST_BAD_LAYOUT, 6},
       {"undefined opcode", section({rule({CW_NOP, 20})}), CW_ST_BAD_OPCODE, 8},
       {"odd opcode", section({rule({CW_NOP, 65})}), CW_ST_BAD_OPCODE, 8},
-      {"begin word inside a body", section({rule({CW_RULE, 2})}), CW_ST_BAD_LAYOUT, 6},
+      {"nested rule past the rule around it", {0, CW_RULE, 6, CW_RULE, 4, CW_NOP, CW_END}, CW_ST_BAD_LAYOUT, 8},
+      {"nested rule into the next rule", section({rule({CW_NOP, CW_RULE, 6}), rule({CW_NOP})}), CW_ST_BAD_LAYOUT, 10},
+      {"nested rule over the end word", {0, CW_RULE, 4, CW_RULE, 4, CW_END}, CW_ST_BAD_LAYOUT, 6},
+      {"instruction after the nested rules", section({rule(Words{CW_NOP} + rule({CW_NOP}) + Words{CW_NOP})}),
+       CW_ST_BAD_LAYOUT, 14},
+      {"fault inside a nested rule", section({rule(Words{CW_NOP} + rule({CW_NOP, 20}))}), CW_ST_BAD_OPCODE, 14},
       {"pattern shorter than its code test", section({rule({CW_FOCUS_ELEM, 0x8002, A})}), CW_ST_BAD_PATTERN, 8},
       {"pattern shorter than its feature test", section({rule({CW_FOCUS_ELEM, 0x4006, 0, 0, 0, 0})}), CW_ST_BAD_PATTERN,
        8},

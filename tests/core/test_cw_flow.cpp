@@ -49,6 +49,27 @@ TEST_F(CwFlow, ABodyWithoutChangedRunsIntoTheNextRule) {
   EXPECT_EQ(ctx->cw.v[1], 7);
 }
 
+TEST_F(CwFlow, AGuardSkipsTheRulesInsideItUnlessItsTestsMatch) {
+  // The guard looks for A anywhere; inside it, B becomes Y and D becomes Z.
+  const Words inner = rule(Words{CW_SCAN_CODE, code("B")} + replace(1, {code("Y")}) + Words{CW_CHANGED}) +
+                      rule(Words{CW_SCAN_CODE, code("D")} + replace(1, {code("Z")}) + Words{CW_CHANGED});
+  const Words prog = section({rule(Words{CW_SCAN_CODE, code("A")} + inner),
+                              rule(Words{CW_SCAN_CODE, code("B")} + replace(1, {code("E")}) + Words{CW_CHANGED})});
+  struct Case {
+    const char *text, *want;
+  } cases[] = {
+      {"BAD", "YAZ"},  // the guard matches: both inner rules run, then the rule after the guard finds no B
+      {"BD", "ED"},    // no A: the whole group is skipped, the next rule still runs
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    tpe_release_pending(ctx);
+    parse(c.text);
+    EXPECT_EQ(run(prog), 0);
+    EXPECT_EQ(text(), c.want);
+  }
+}
+
 TEST_F(CwFlow, KindZeroMakesOnePassAndKindOneRepeatsWhileChanged) {
   // B after A becomes A: one pass changes only the first B (the scan after a
   // replace starts past the element after it); repeating reaches every B.

@@ -210,67 +210,73 @@ TEST(SyntUpdate, EachResonatorTakesItsOwnParameters) {
   }
 }
 
-// The generator against its steps worked through one by one: every branch
-// on, at both rates, bit for bit over several pitch periods.
+// The generator against its steps worked through one by one: at both rates,
+// with every combination of the cascade, nasal and frication branches on
+// (a branch whose gain is 0 adds nothing), bit for bit over several pitch
+// periods.
 TEST(SyntGenerator, SamplesFollowTheSignalPathExactly) {
-  for (int32_t rate : {16000, 22050}) {
-    SCOPED_TRACE(rate);
-    Voice v(rate);
-    v.word(SYNT_A0) = 24;
-    v.word(SYNT_AH) = 14;
-    v.word(SYNT_AN) = 18;
-    v.word(SYNT_AC) = 22;
-    v.word(SYNT_AK) = 12;
-    v.word(SYNT_F0) = 90;
-    v.update();
-    const synt_coef0 c = v.coef();
-    const int32_t fric_factor = rate == 16000 ? 2 : 4, tilt_factor = rate == 16000 ? 3 : 4;
+  for (int32_t rate : {16000, 22050})
+    for (int32_t branches = 1; branches < 8; ++branches) {
+      SCOPED_TRACE(rate);
+      SCOPED_TRACE(branches);
+      const bool cascade_on = branches & 4, nasal_on = branches & 2, frication_on = branches & 1;
+      Voice v(rate);
+      v.word(SYNT_A0) = cascade_on ? 24 : 0;
+      v.word(SYNT_AH) = cascade_on ? 14 : 0;
+      v.word(SYNT_AN) = nasal_on ? 18 : 0;
+      v.word(SYNT_AC) = frication_on ? 22 : 0;
+      v.word(SYNT_AK) = 12;
+      v.word(SYNT_F0) = 90;
+      v.update();
+      const synt_coef0 c = v.coef();
+      const int32_t fric_factor = rate == 16000 ? 2 : 4, tilt_factor = rate == 16000 ? 3 : 4;
 
-    auto q = [](int64_t a, int64_t b) { return (a * b) >> 31; };
-    auto wrap = [](int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x)); };
-    struct Hist {
-      int32_t y2 = 0, y1 = 0;
-    };
-    auto resonate = [&](const synt_resonator &r, Hist &h, int32_t x, int32_t prec) {
-      const int32_t y = wrap((q(r.a, x) + q(r.m, h.y2) + 2 * q(r.h, h.y1)) * (int64_t{1} << (15 - prec)));
-      h.y2 = h.y1;
-      h.y1 = y;
-      return y;
-    };
-    const int32_t prec[7] = {14, 11, 12, 14, 12, 13, 13};
-    Hist cascade[7], nasal, fric2, fric1;
-    int32_t counter = 512, reg = 0xFFF8, tilt = 0;
-    std::vector<int16_t> want;
-    for (int32_t i = 0; i < 1000; ++i) {
-      int32_t pulse = 0;
-      if (++counter >= c.period) {
-        pulse = 32767;
-        counter = 0;
+      auto q = [](int64_t a, int64_t b) { return (a * b) >> 31; };
+      auto wrap = [](int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x)); };
+      struct Hist {
+        int32_t y2 = 0, y1 = 0;
+      };
+      auto resonate = [&](const synt_resonator &r, Hist &h, int32_t x, int32_t prec) {
+        const int32_t y = wrap((q(r.a, x) + q(r.m, h.y2) + 2 * q(r.h, h.y1)) * (int64_t{1} << (15 - prec)));
+        h.y2 = h.y1;
+        h.y1 = y;
+        return y;
+      };
+      const int32_t prec[7] = {14, 11, 12, 14, 12, 13, 13};
+      Hist cascade[7], nasal, fric2, fric1;
+      int32_t counter = 512, reg = 0xFFF8, tilt = 0;
+      std::vector<int16_t> want;
+      for (int32_t i = 0; i < 1000; ++i) {
+        int32_t pulse = 0;
+        if (++counter >= c.period) {
+          pulse = 32767;
+          counter = 0;
+        }
+        reg = (reg * 2) % 65536;
+        if (reg >= 0x8000) reg ^= 0x1D87;
+        const int32_t noise = static_cast<int16_t>(reg) >> 2;
+        int32_t x = wrap((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
+        for (int32_t k = 0; k < 7; ++k) x = resonate(c.cascade[k], cascade[k], x, prec[k]);
+        int32_t sum = x;
+        sum = wrap(int64_t{sum} + resonate(c.nasal_res, nasal, wrap(int64_t{pulse} * c.nasal * 2) >> 4, 14));
+        const int32_t ya = resonate(c.fric2, fric2, wrap(int64_t{noise} * c.frication * fric_factor) >> 4, 12);
+        sum = wrap(int64_t{sum} + ya);
+        const int32_t yb = resonate(c.fric1, fric1, ya, 12);
+        sum = wrap(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
+        tilt = wrap(tilt + q(wrap(int64_t{sum} * tilt_factor) - int64_t{tilt}, c.tilt));
+        const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
+        want.push_back(static_cast<int16_t>(w >> 12));
       }
-      reg = (reg * 2) % 65536;
-      if (reg >= 0x8000) reg ^= 0x1D87;
-      const int32_t noise = static_cast<int16_t>(reg) >> 2;
-      int32_t x = wrap((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
-      for (int32_t k = 0; k < 7; ++k) x = resonate(c.cascade[k], cascade[k], x, prec[k]);
-      int32_t sum = x;
-      sum = wrap(int64_t{sum} + resonate(c.nasal_res, nasal, wrap(int64_t{pulse} * c.nasal * 2) >> 4, 14));
-      const int32_t ya = resonate(c.fric2, fric2, wrap(int64_t{noise} * c.frication * fric_factor) >> 4, 12);
-      sum = wrap(int64_t{sum} + ya);
-      const int32_t yb = resonate(c.fric1, fric1, ya, 12);
-      sum = wrap(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
-      tilt = wrap(tilt + q(wrap(int64_t{sum} * tilt_factor) - int64_t{tilt}, c.tilt));
-      const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
-      want.push_back(static_cast<int16_t>(w >> 12));
+      std::vector<int16_t> got;
+      for (int32_t n : {1, 299, 700}) {  // in pieces: the state carries across calls
+        const std::vector<int16_t> part = v.run(n);
+        got.insert(got.end(), part.begin(), part.end());
+      }
+      EXPECT_EQ(got, want);
+      const auto [low, high] = std::minmax_element(want.begin(), want.end());
+      EXPECT_TRUE(*low < -100 && *high > 100 && *high < 32767)
+          << *low << " " << *high << ": a sounding, unclipped signal";
     }
-    std::vector<int16_t> got;
-    for (int32_t n : {1, 299, 700}) {  // in pieces: the state carries across calls
-      const std::vector<int16_t> part = v.run(n);
-      got.insert(got.end(), part.begin(), part.end());
-    }
-    EXPECT_EQ(got, want);
-    const auto [low, high] = std::minmax_element(want.begin(), want.end());
-    EXPECT_TRUE(*low < -1000 && *high > 1000 && *high < 32767) << *low << " " << *high << ": a loud, unclipped signal";
-  }
 }
 
 TEST(SyntGenerator, NoiseRegisterSequence) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "com/com.h"
 #include "com_object.h"
 #include "loop/loop.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -81,6 +85,40 @@ TEST(ComApartment, AdoptsTheLoopAlreadyCurrent) {
   EXPECT_EQ(Loop::current(), &fake);
   CoUninitialize();
   EXPECT_EQ(Loop::current(), &fake);
+}
+
+TEST(ComApartment, FailsWhenTheSystemRefusesTheLoopItsDescriptors) {
+  const int status = inChild([] {
+    // Every descriptor this process may have is taken.
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    // Two are left: the loop gets its first two and is refused the third.
+    for (int i = 0; i < 2 && !taken.empty(); ++i) {
+      close(taken.back());
+      taken.pop_back();
+    }
+    if (CoInitialize(nullptr) != E_OUTOFMEMORY) return 1;
+    // The two it got are given back.
+    for (int i = 0; i < 2; ++i) {
+      const int fd = dup(0);
+      if (fd < 0) return 6;
+      taken.push_back(fd);
+    }
+    if (Loop::current() != nullptr) return 2;
+    void* object = nullptr;
+    if (CoCreateInstance(kSample, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object) != CO_E_NOTINITIALIZED)
+      return 3;
+    CoUninitialize();  // nothing to undo
+    // With descriptors free again, the apartment comes.
+    for (int fd : taken) close(fd);
+    if (CoInitialize(nullptr) != S_OK) return 4;
+    if (Loop::current() == nullptr || !Loop::current()->valid()) return 5;
+    CoUninitialize();
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST(ComApartment, ActivationNeedsAnApartment) {
@@ -222,15 +260,55 @@ TEST_F(ComClassTest, LayersOwnClassesComeBeforeTheProgramsRegistrations) {
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
 }
 
-TEST_F(ComClassTest, RegistrationNeedsAClassObjectAndAnInProcessContext) {
+TEST_F(ComClassTest, RegistrationNeedsAClassObjectAndAContextItCanServe) {
   FakeFactory factory("x");
   DWORD cookie = 1;
   EXPECT_EQ(CoRegisterClassObject(CLSID_Fake, nullptr, CLSCTX_INPROC_SERVER, 0, &cookie), E_INVALIDARG);
   EXPECT_EQ(cookie, 0u);
-  cookie = 1;
-  EXPECT_EQ(CoRegisterClassObject(CLSID_Fake, &factory, CLSCTX_LOCAL_SERVER, 0, &cookie), E_INVALIDARG);
-  EXPECT_EQ(cookie, 0u);
+  for (DWORD context : {CLSCTX_INPROC_HANDLER, CLSCTX_REMOTE_SERVER, 0u}) {
+    cookie = 1;
+    EXPECT_EQ(CoRegisterClassObject(CLSID_Fake, &factory, context, 0, &cookie), E_INVALIDARG) << context;
+    EXPECT_EQ(cookie, 0u);
+  }
   EXPECT_EQ(factory.refs, 0u);
+}
+
+TEST_F(ComClassTest, LocalServerRequestIsServedByAClassRegisteredForThatContext) {
+  // A program that acts as the local server of a class (a toolbar).
+  FakeFactory toolbar("local"), inproc("inproc");
+  static const ComOwnClass kTable[] = {{&CLSID_Fake, &OwnClassObject}};
+  ComReplaceOwnClasses(kTable);  // in-process only: never a local server
+  DWORD local = 0, both = 0;
+  ASSERT_EQ(CoRegisterClassObject(CLSID_Fake, &toolbar, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &local), S_OK);
+
+  const auto create = [](DWORD context) {
+    ITag* tag = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_Fake, nullptr, context, IID_ITag, reinterpret_cast<void**>(&tag)))) {
+      return std::string("failed");
+    }
+    std::string source = tag->Source();
+    tag->Release();
+    return source;
+  };
+  EXPECT_EQ(create(CLSCTX_LOCAL_SERVER), "local");
+  EXPECT_EQ(create(CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER), "layer")
+      << "in-process comes first when both are asked for";
+  ComReplaceOwnClasses({});
+  EXPECT_EQ(create(CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER), "local");
+  EXPECT_EQ(create(CLSCTX_INPROC_SERVER), "failed") << "registered for the local server only";
+
+  // A registration for both contexts serves both; the newest is asked first.
+  ASSERT_EQ(
+      CoRegisterClassObject(CLSID_Fake, &inproc, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &both),
+      S_OK);
+  EXPECT_EQ(create(CLSCTX_LOCAL_SERVER), "inproc");
+  EXPECT_EQ(create(CLSCTX_INPROC_SERVER), "inproc");
+  EXPECT_EQ(CoRevokeClassObject(both), S_OK);
+  EXPECT_EQ(CoRevokeClassObject(local), S_OK);
+  EXPECT_EQ(create(CLSCTX_LOCAL_SERVER), "failed");
+  void* object = &object;
+  EXPECT_EQ(CoCreateInstance(CLSID_Fake, nullptr, CLSCTX_LOCAL_SERVER, IID_ITag, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(object, nullptr);
 }
 
 TEST(ComTaskMemory, AllocatesEvenZeroBytesAndFreesNull) {

@@ -2,9 +2,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "com/com.h"
+#include "loop/loop.h"
+#include "module/module.h"
 #include "registry/registry.h"
 #include "scratch_dir.h"
 #include "test_server.h"
@@ -98,6 +101,59 @@ TEST_F(ComServerTest, RegisteredServerIsLoadedCountedAndUnloadedWhenItSaysSo) {
   a->Release();
   CoFreeUnusedLibraries();
   EXPECT_FALSE(IsLoaded(PRL_TEST_SERVER_PATH));
+}
+
+TEST_F(ComServerTest, ServerStaysWhileAWindowOfItsClassLivesAndItsClassesGoWithIt) {
+  ITestCounter* a = nullptr;
+  ASSERT_EQ(Create(CLSID_TestServerObject, IID_ITestCounter, &a), S_OK) << CoLastServerError();
+  const HMODULE server = ModuleFromAddress(*reinterpret_cast<void**>(a));  // its vtable lies in the server
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(ModuleFileName(server), PRL_TEST_SERVER_PATH);
+  const HWND window = CreateWindowExA(0, kTestServerWindowClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, server, nullptr);
+  ASSERT_NE(window, nullptr);
+  a->Release();
+
+  CoFreeUnusedLibraries();
+  EXPECT_TRUE(IsLoaded(PRL_TEST_SERVER_PATH)) << "its window lives";
+  EXPECT_TRUE(DestroyWindow(window));
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(IsLoaded(PRL_TEST_SERVER_PATH));
+
+  // Its class went with it: no procedure in a library that is gone.
+  WNDCLASSA info{};
+  EXPECT_FALSE(GetClassInfoA(server, kTestServerWindowClass, &info));
+  EXPECT_EQ(CreateWindowExA(0, kTestServerWindowClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, server, nullptr), nullptr);
+
+  // Loaded again, it registers its class again under its (new) handle.
+  ASSERT_EQ(Create(CLSID_TestServerObject, IID_ITestCounter, &a), S_OK) << CoLastServerError();
+  EXPECT_TRUE(GetClassInfoA(ModuleFromAddress(*reinterpret_cast<void**>(a)), kTestServerWindowClass, &info));
+  a->Release();
+}
+
+TEST_F(ComServerTest, MachineStoreOthersCouldWriteIsNoSourceOfClasses) {
+  namespace fs = std::filesystem;
+  IUnknown* object = nullptr;
+  const fs::path store = dir_ / "machine.reg";
+  for (const fs::path& opened : {store, fs::path(dir_.path())}) {
+    const fs::perms before = fs::status(opened).permissions();
+    fs::permissions(opened, fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(Create(CLSID_TestServerObject, IID_IUnknown, &object), E_ACCESSDENIED) << opened;
+    EXPECT_NE(CoLastServerError().find("can be written by others"), std::string::npos) << CoLastServerError();
+    EXPECT_FALSE(IsLoaded(PRL_TEST_SERVER_PATH));
+    fs::permissions(opened, before);
+  }
+  ASSERT_EQ(Create(CLSID_TestServerObject, IID_IUnknown, &object), S_OK) << CoLastServerError();
+  object->Release();
+
+  // A registered library in a place anyone can write is not loaded.
+  const fs::path open = dir_ / "open";
+  fs::create_directories(open);
+  fs::copy_file(PRL_TEST_SERVER_PATH, open / "server.so");
+  fs::permissions(open, fs::perms(0777));
+  ASSERT_EQ(RegImportText(RegText("HKEY_CLASSES_ROOT", CLSID_Missing, (open / "server.so").string()), "test"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Create(CLSID_Missing, IID_IUnknown, &object), CO_E_DLLNOTFOUND);
+  EXPECT_NE(CoLastServerError().find("refused"), std::string::npos) << CoLastServerError();
 }
 
 // An outer object for a request to aggregate; never called.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "file/file.h"
 #include "scratch_dir.h"
@@ -211,6 +212,70 @@ TEST(HandleFile, DispositionsReadWriteSeekTruncateDuplicate) {
   EXPECT_TRUE(FileGetSize(h, &size));
   EXPECT_EQ(size, 0);
   FileClose(h);
+}
+
+TEST(HandleFile, NoFollowRefusesALinkAsTheLastComponentInEveryDisposition) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  writeWholeFile(dir / "target", "kept");
+  fs::create_symlink(dir / "target", dir / "link");
+  fs::create_symlink(dir / "absent", dir / "dangling");
+  const struct {
+    FileAccess access;
+    FileDisposition disposition;
+  } opens[] = {{FileAccess::Read, FileDisposition::OpenExisting},
+               {FileAccess::ReadWrite, FileDisposition::OpenAlways},
+               {FileAccess::Write, FileDisposition::CreateAlways},
+               {FileAccess::Read, FileDisposition::CreateAlways}};
+  for (const auto& o : opens) {
+    for (const char* name : {"link", "dangling"}) {
+      errno = 0;
+      EXPECT_EQ(FileOpen(dir / name, o.access, FileShare::ReadWrite, o.disposition, FileOption::NoFollow),
+                INVALID_HFILE)
+          << name << " " << static_cast<int>(o.disposition);
+      EXPECT_EQ(errno, ELOOP);
+    }
+  }
+  EXPECT_EQ(readWholeFile(dir / "target"), "kept") << "never emptied through the link";
+  EXPECT_FALSE(fs::exists(dir / "absent")) << "never created through the link";
+
+  // Without the option a link is followed; with it a link higher up is too.
+  const HFILE followed = FileOpen(dir / "link", FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+  ASSERT_NE(followed, INVALID_HFILE);
+  FileClose(followed);
+  fs::create_directories(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "dirlink");
+  const HFILE below = FileOpen(dir / "dirlink/new", FileAccess::Write, FileShare::ReadWrite,
+                               FileDisposition::CreateAlways, FileOption::NoFollow);
+  ASSERT_NE(below, INVALID_HFILE);
+  FileClose(below);
+  EXPECT_TRUE(fs::exists(dir / "real/new"));
+}
+
+TEST(HandleFile, OwnerOnlyCreatesAPrivateFileAndLeavesAnExistingOneAlone) {
+  ScratchDir dir;
+  const mode_t previous = umask(0);
+  const auto modeOf = [](const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 07777u;
+  };
+  const HFILE own = FileOpen(dir / "own", FileAccess::Write, FileShare::ReadWrite, FileDisposition::CreateAlways,
+                             FileOption::OwnerOnly | FileOption::NoFollow);
+  const HFILE plain = FileOpen(dir / "plain", FileAccess::Write, FileShare::ReadWrite, FileDisposition::OpenAlways);
+  umask(previous);
+  ASSERT_NE(own, INVALID_HFILE);
+  ASSERT_NE(plain, INVALID_HFILE);
+  FileClose(own);
+  FileClose(plain);
+  EXPECT_EQ(modeOf(dir / "own"), 0600u);
+  EXPECT_EQ(modeOf(dir / "plain"), 0666u) << "the umask alone decides without the option";
+
+  // An existing file keeps its mode: the option is about creation.
+  const HFILE again = FileOpen(dir / "plain", FileAccess::Write, FileShare::ReadWrite, FileDisposition::CreateAlways,
+                               FileOption::OwnerOnly);
+  ASSERT_NE(again, INVALID_HFILE);
+  FileClose(again);
+  EXPECT_EQ(modeOf(dir / "plain"), 0666u);
 }
 
 TEST(HandleFile, ShareModesKeepOutConflictingOpens) {

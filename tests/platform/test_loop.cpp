@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "com/com.h"
 #include "loop/loop.h"
 #include "sync/sync.h"
 
@@ -88,6 +90,39 @@ TEST_F(FakeLoopTest, ThrowingTaskLeavesTheRestOfItsRoundQueued) {
   EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 }
 
+TEST_F(FakeLoopTest, NestedDispatchContinuesTheOuterRoundInPostingOrder) {
+  // A posts C and then runs a loop of its own until C has run (as a modal
+  // dialog does); B, posted before C, must not wait for the dialog.
+  std::vector<std::string> ran;
+  bool closed = false;
+  loop_.post([&] {
+    ran.push_back("A");
+    loop_.post([&] {
+      ran.push_back("C");
+      closed = true;
+    });
+    EXPECT_TRUE(loop_.runUntil([&] { return closed; }));
+    ran.push_back("A closed");
+  });
+  loop_.post([&] { ran.push_back("B"); });
+  loop_.runUntilIdle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"A", "B", "C", "A closed"}));
+
+  // The same on the system clock, with a nested dispatch() of one round.
+  Loop system;
+  LoopScope scope(system);
+  ran.clear();
+  system.post([&] {
+    ran.push_back("A");
+    system.post([&] { ran.push_back("C"); });
+    system.dispatch();  // the rest of this round: B
+    ran.push_back("A again");
+  });
+  system.post([&] { ran.push_back("B"); });
+  system.runUntilIdle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"A", "B", "A again", "C"}));
+}
+
 // ---- windows ----
 
 // What a window procedure saw, recorded through the window's own user data.
@@ -151,10 +186,7 @@ class WindowTest : public FakeLoopTest {
     if (IsWindow(window_)) DestroyWindow(window_);
     EXPECT_TRUE(UnregisterClassA(kClass, Instance()));
   }
-  static HINSTANCE Instance() {
-    static int anchor;
-    return reinterpret_cast<HINSTANCE>(&anchor);
-  }
+  static HINSTANCE Instance() { return PRL_THIS_MODULE; }
   HWND Create(Owner* owner) {
     return CreateWindowExA(0, kClass, "AudioTimer", WS_DISABLED, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, nullptr, nullptr, Instance(), owner);
@@ -192,6 +224,21 @@ TEST_F(WindowTest, TimerOfTwoHundredMillisecondsReachesTheProcedureWithTheWindow
   loop_.advance(1000);
   EXPECT_EQ(owner_.timerTimes.size(), 4u);
   EXPECT_FALSE(KillTimer(window_, id));
+}
+
+TEST_F(WindowTest, TimerIdZeroIsOneIdBothWays) {
+  window_ = Create(&owner_);
+  ASSERT_NE(window_, nullptr);
+  const UINT_PTR id = SetTimer(window_, 0, 100, nullptr);
+  EXPECT_EQ(id, 1u);
+  loop_.advance(100);
+  EXPECT_EQ(owner_.timerIds, (std::vector<UINT_PTR>{id})) << "the message carries the id returned";
+  EXPECT_TRUE(KillTimer(window_, id));
+  loop_.advance(500);
+  EXPECT_EQ(owner_.timerIds.size(), 1u) << "killed by the id returned";
+  EXPECT_EQ(SetTimer(window_, 0, 100, nullptr), 1u);
+  EXPECT_TRUE(KillTimer(window_, 0)) << "and by the id given";
+  EXPECT_FALSE(KillTimer(window_, 1));
 }
 
 TEST_F(WindowTest, DestroyWindowStopsItsTimersAndDropsItsQueuedMessages) {
@@ -331,18 +378,97 @@ TEST(LoopDescriptor, WakesAPollWhenATimerFallsDue) {
   EXPECT_FALSE(Readable(loop.fd(), 20));
 }
 
-TEST(LoopDescriptor, RunReturnsWhenAnotherThreadQuits) {
+TEST(LoopDescriptor, RunReturnsWhenAnotherThreadQuitsAndNotBefore) {
   Loop loop;
-  bool ran = false;
+  std::atomic<bool> ran{false}, quitting{false};
+  DWORD ranOn = 0;
+  SyncEvent taskRan(true, false);
   std::thread other([&] {
-    loop.post([&] { ran = true; });
+    // The loop is running and serving posts before quit is asked.
+    loop.post([&] {
+      ranOn = GetCurrentThreadId();
+      ran = true;
+      taskRan.Set();
+    });
+    taskRan.Wait(INFINITE);
+    quitting = true;
     loop.quit();
   });
   loop.run();
-  other.join();
-  loop.runUntilIdle();
+  EXPECT_TRUE(quitting) << "run() returned before quit";
   EXPECT_TRUE(ran);
+  EXPECT_EQ(ranOn, GetCurrentThreadId());
+  other.join();
+
+  loop.quit();
+  loop.run();  // quit before run: returns at once
   EXPECT_FALSE(loop.advance(10)) << "only a fake clock can be advanced";
+}
+
+LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    auto* times = reinterpret_cast<std::vector<std::pair<UINT_PTR, QWORD>>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    times->emplace_back(wParam, GetTickCount64());
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(LoopDescriptor, WindowTimersFireOnTheSystemClockUntilKilled) {
+  Loop loop;
+  LoopScope scope(loop);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CountingProc;
+  wc.hInstance = PRL_THIS_MODULE;
+  wc.lpszClassName = "RealClockTimer";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const HWND window =
+      CreateWindowExA(0, "RealClockTimer", "", 0, 0, 0, 0, 0, nullptr, nullptr, PRL_THIS_MODULE, nullptr);
+  ASSERT_NE(window, nullptr);
+  std::vector<std::pair<UINT_PTR, QWORD>> times;
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&times));
+
+  const QWORD start = GetTickCount64();
+  ASSERT_EQ(SetTimer(window, 7, 20, nullptr), 7u);
+  ASSERT_TRUE(loop.runUntil([&] { return times.size() >= 3; }, 10000));
+  for (size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(times[i].first, 7u);
+    EXPECT_GE(times[i].second, start + 20 * (i + 1)) << "never before its time";
+  }
+  ASSERT_TRUE(KillTimer(window, 7));
+  const size_t fired = times.size();
+  EXPECT_FALSE(loop.runUntil([] { return false; }, 60));
+  EXPECT_EQ(times.size(), fired) << "no timer message after KillTimer";
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_TRUE(UnregisterClassA("RealClockTimer", PRL_THIS_MODULE));
+}
+
+// ---- handles for other threads ----
+
+TEST(LoopHandle, PostsWhileTheLoopLivesAndRefusesOnceItHasEnded) {
+  EXPECT_FALSE(LoopHandle().post([] {})) << "an empty handle";
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  LoopHandle handle = Loop::current()->handle();
+  EXPECT_TRUE(handle.alive());
+
+  // A playback thread that keeps posting until it is refused, across the
+  // apartment's end.
+  std::atomic<int> accepted{0}, ran{0};
+  std::atomic<bool> refused{false};
+  std::thread playback([handle, &accepted, &ran, &refused] {
+    while (handle.post([&ran] { ++ran; })) {
+      ++accepted;
+      std::this_thread::yield();
+    }
+    refused = true;
+  });
+  while (ran < 50) Loop::current()->dispatch();
+  CoUninitialize();
+  playback.join();
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(handle.alive());
+  EXPECT_FALSE(handle.post([] { ADD_FAILURE() << "ran after the loop ended"; }));
+  EXPECT_GE(accepted.load(), ran.load()) << "tasks accepted but never run are dropped with the loop";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "registry/registry.h"
 #include "scratch_dir.h"
@@ -361,6 +362,62 @@ TEST_F(Registry, ADamagedStoreIsRefusedWithItsLineAndLeftAlone) {
   EXPECT_EQ(query(HKEY_LOCAL_MACHINE, "S", "good").code, ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(Registry, KeysNestNoDeeperThanTheStoreCanReadBack) {
+  // HKEY_CLASSES_ROOT adds two levels (Software\Classes) to what is stored.
+  const auto deep = [](size_t levels) { return repeated("k\\", levels - 1) + "k"; };
+  const auto import = [&](const std::string& root, size_t levels) {
+    return RegImportText("REGEDIT4\n\n[" + root + "\\" + deep(levels) + "]\n\"v\"=\"1\"\n", "deep.reg");
+  };
+  const auto create = [&](HKEY root, size_t levels) {
+    HKEY h = nullptr;
+    const LONG r = RegCreateKeyExA(root, deep(levels).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr);
+    if (r == ERROR_SUCCESS) RegCloseKey(h);
+    return r;
+  };
+  const struct {
+    const char* how;
+    std::function<LONG()> write;
+    bool accepted;
+  } cases[] = {
+      {"import HKCR, 510 levels", [&] { return import("HKCR", 510); }, true},
+      {"import HKCR, 511 levels", [&] { return import("HKCR", 511); }, false},
+      {"import HKLM, 512 levels", [&] { return import("HKLM", 512); }, true},
+      {"import HKLM, 513 levels", [&] { return import("HKLM", 513); }, false},
+      {"create HKCR, 510 levels", [&] { return create(HKEY_CLASSES_ROOT, 510); }, true},
+      {"create HKCR, 511 levels", [&] { return create(HKEY_CLASSES_ROOT, 511); }, false},
+      {"create HKLM, 512 levels", [&] { return create(HKEY_LOCAL_MACHINE, 512); }, true},
+      {"create below an opened HKCR key",
+       [&] {
+         HKEY base = nullptr;
+         LONG r = RegCreateKeyExA(HKEY_CLASSES_ROOT, deep(500).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &base,
+                                  nullptr);
+         if (r != ERROR_SUCCESS) return r;
+         r = create(base, 11);
+         RegCloseKey(base);
+         return r;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    writeWholeFile(machine_, "");
+    const LONG r = c.write();
+    if (c.accepted) {
+      EXPECT_EQ(r, ERROR_SUCCESS) << c.how << ": " << RegGetLastErrorText();
+    } else {
+      EXPECT_EQ(r, c.how[0] == 'i' ? ERROR_BADDB : ERROR_INVALID_PARAMETER) << c.how;
+      const bool tooLongAPath = std::string(c.how) == "import HKLM, 513 levels";  // refused as a name already
+      EXPECT_NE(RegGetLastErrorText().find(tooLongAPath ? "invalid key name" : "512 deep"), std::string::npos)
+          << c.how << ": " << RegGetLastErrorText();
+    }
+    // Whatever happened, the machine store still reads and takes writes.
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &h), ERROR_SUCCESS)
+        << c.how << ": " << RegGetLastErrorText();
+    if (h) RegCloseKey(h);
+    EXPECT_EQ(setString(HKEY_LOCAL_MACHINE, "Software\\After", "v", "1"), ERROR_SUCCESS) << c.how;
+  }
+}
+
 TEST_F(Registry, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
   ASSERT_EQ(setString(HKEY_LOCAL_MACHINE, "Software\\Keep", "old", "value"), ERROR_SUCCESS);
   const std::string before = readWholeFile(machine_);
@@ -506,13 +563,48 @@ TEST_F(Registry, AStoreRewrittenByTheSuperuserStaysItsOwners) {
   struct stat st;
   ASSERT_EQ(stat(user_.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
-  // The owner writes it in turn, although the lock file is root's.
+  // The owner writes it in turn: the lock file root made went to the owner too.
   const int status = inChild([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) return 255;
     return setString(HKEY_CURRENT_USER, "Software", "by", "owner") == ERROR_SUCCESS ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(query(HKEY_CURRENT_USER, "Software", "by").data, sz("owner"));
+  ASSERT_EQ(stat((user_ + ".lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Registry, LockFileIsNeverFollowedAndOnlyItsOwnersToUse) {
+  namespace fs = std::filesystem;
+  // A link planted where the lock file goes, pointing at a file that does not
+  // exist yet: a writer must neither create nor lock the target.
+  const fs::path lock = user_ + ".lock";
+  const fs::path target = fs::path(dir_.path()) / "planted";
+  fs::create_symlink(target, lock);
+  EXPECT_NE(setString(HKEY_CURRENT_USER, "Software", "x", "1"), ERROR_SUCCESS);
+  EXPECT_NE(RegGetLastErrorText().find(".lock"), std::string::npos) << RegGetLastErrorText();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  EXPECT_FALSE(fs::exists(user_)) << "nothing written";
+  // A reader does not follow it either; it reads unlocked.
+  EXPECT_EQ(query(HKEY_CURRENT_USER, "Software", "x").code, ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+
+  // Without the link: a plain lock file, readable and writable by its owner only
+  // whatever the umask, and an old lock file with wider rights is narrowed.
+  fs::remove(lock);
+  const mode_t previous = umask(0);
+  ASSERT_EQ(setString(HKEY_CURRENT_USER, "Software", "x", "1"), ERROR_SUCCESS) << RegGetLastErrorText();
+  umask(previous);
+  struct stat st;
+  ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(chmod(lock.c_str(), 0666), 0);
+  ASSERT_EQ(setString(HKEY_CURRENT_USER, "Software", "x", "2"), ERROR_SUCCESS);
+  ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(query(HKEY_CURRENT_USER, "Software", "x").data, sz("2"));
 }
 
 TEST_F(Registry, ClassesRootIsTheMachineStoresSoftwareClasses) {

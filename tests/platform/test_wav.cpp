@@ -15,6 +15,36 @@ std::vector<int16_t> ramp(size_t n) {
   return s;
 }
 
+void put16(std::string& b, uint32_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+// A well-formed PCM WAV file of any layout, with `frames` frames of silence:
+// the fixture for layouts the reader must refuse.
+std::string PcmWav(uint32_t channels, uint32_t bits, uint32_t rate, uint32_t frames) {
+  const uint32_t blockAlign = channels * bits / 8;
+  const uint32_t dataBytes = frames * blockAlign;
+  std::string b = "RIFF";
+  put32(b, 36 + dataBytes);
+  b += "WAVEfmt ";
+  put32(b, 16);
+  put16(b, 1);  // PCM
+  put16(b, channels);
+  put32(b, rate);
+  put32(b, rate * blockAlign);
+  put16(b, blockAlign);
+  put16(b, bits);
+  b += "data";
+  put32(b, dataBytes);
+  b.append(dataBytes, bits == 8 ? '\x80' : '\0');
+  return b;
+}
+
 uint32_t le32(const std::string& b, size_t at) {
   uint32_t v;
   memcpy(&v, b.data() + at, 4);
@@ -85,6 +115,27 @@ TEST(Wav, RefusesWhatIsNotASixteenBitMonoWav) {
   ASSERT_TRUE(WavWriteFile(dir / "good.wav", good.data(), good.size(), 8000, &error));
   writeWholeFile(dir / "short.wav", readWholeFile(dir / "good.wav").substr(0, 30));
   EXPECT_FALSE(WavReadFile(dir / "short.wav", &samples, nullptr, &error));
+
+  // Sound files of another layout: stereo, 8-bit, 24-bit. The fixture itself
+  // is sound: its mono 16-bit form is read.
+  writeWholeFile(dir / "mono16.wav", PcmWav(1, 16, 8000, 50));
+  std::vector<int16_t> silence;
+  ASSERT_TRUE(WavReadFile(dir / "mono16.wav", &silence, nullptr, &error)) << error;
+  EXPECT_EQ(silence, std::vector<int16_t>(50, 0));
+  const struct {
+    const char* name;
+    uint32_t channels, bits;
+  } kOthers[] = {{"stereo.wav", 2, 16}, {"eight.wav", 1, 8}, {"deep.wav", 1, 24}};
+  for (const auto& other : kOthers) {
+    writeWholeFile(dir / other.name, PcmWav(other.channels, other.bits, 8000, 50));
+    error.clear();
+    EXPECT_FALSE(WavReadFile(dir / other.name, &samples, nullptr, &error)) << other.name;
+    EXPECT_NE(error.find(other.name), std::string::npos) << error;
+    EXPECT_EQ(samples.size(), 3u) << "untouched: " << other.name;
+    WavReader r;
+    EXPECT_FALSE(r.Open(dir / other.name)) << other.name;
+    EXPECT_FALSE(r.IsOpen());
+  }
 
   WavWriter w;
   EXPECT_FALSE(w.Open(dir / "none/there.wav", 8000));

@@ -236,7 +236,7 @@ TEST_F(Resources, LanguageLibrariesLoadOncePerPathByExportOne) {
   ASSERT_NE(a.pLangLib, nullptr);
   EXPECT_EQ(a.pLangLib, b.pLangLib);
   EXPECT_EQ(a.pLangLib->GetRefCount(), 2);
-  HMODULE module = ModuleLoad(PRL_TEST_LANGLIB_PATH);
+  HMODULE module = ModuleLoad(nullptr, PRL_TEST_LANGLIB_PATH);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(a.pLangLib->GetProc()), ModuleOrdinal(module, 1));
   ModuleUnload(module);

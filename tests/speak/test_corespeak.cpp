@@ -104,3 +104,33 @@ TEST(CoreSpeak, BadLanguageFilesAreRefusedWithAReason) {
     EXPECT_FALSE(speaker.Speak("x", &samples)) << c.what;
   }
 }
+
+// The command writes each piece to the file as it is made; the file holds
+// exactly the samples the speaker makes in memory, across many pieces.
+TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "moon note. sea test. ";
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(PRL_FIXTURE_LANG_RUNS, 16000, &error)) << error;
+  std::vector<int16_t> expected;
+  ASSERT_TRUE(speaker.Speak(text, &expected));
+  ASSERT_GT(expected.size(), 100000u);  // several of the command's pieces
+
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto wav = dir / ("prl_speak_cmd_" + std::to_string(::getpid()) + ".wav");
+  const std::string command = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o " +
+                              wav.string() + " '" + text + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<int16_t> written;
+  DWORD rate = 0;
+  ASSERT_TRUE(WavReadFile(wav.string(), &written, &rate, &error)) << error;
+  EXPECT_EQ(rate, 16000u);
+  EXPECT_EQ(written, expected);
+  std::filesystem::remove(wav);
+
+  // An output that cannot be created fails before anything is spoken.
+  const std::string bad = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o " +
+                          (dir / "no-such-folder" / "x.wav").string() + " moon 2>/dev/null";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+}

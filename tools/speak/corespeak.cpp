@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "opbatch.h"
 #include "opsmooth.h"
@@ -21,6 +20,17 @@ constexpr intptr_t kTranscribeOnly = 1 | 4;  // phrase transcription, start no u
 
 const synt_frame *FetchFrame(void *user) { return ops_next_frame(static_cast<tts_context *>(user)); }
 
+class VectorSink : public CoreSpeaker::SampleSink {
+ public:
+  explicit VectorSink(std::vector<int16_t> *samples) : samples_(samples) {}
+  void Samples(const int16_t *samples, size_t count) override {
+    samples_->insert(samples_->end(), samples, samples + count);
+  }
+
+ private:
+  std::vector<int16_t> *samples_;
+};
+
 }  // namespace
 
 CoreSpeaker::~CoreSpeaker() {
@@ -31,12 +41,19 @@ CoreSpeaker::~CoreSpeaker() {
 }
 
 bool CoreSpeaker::OpenFile(const std::string &path, int32_t sample_rate, std::string *error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // One read of the whole file: its size first, then its bytes.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) {
     *error = "cannot open language file " + path;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char *>(bytes.data()), size) || in.gcount() != size) {
+    *error = "cannot read language file " + path;
+    return false;
+  }
   return Open(std::move(bytes), sample_rate, error);
 }
 
@@ -86,10 +103,15 @@ bool CoreSpeaker::Open(std::vector<uint8_t> file, int32_t sample_rate, std::stri
 }
 
 bool CoreSpeaker::Speak(std::string_view text, std::vector<int16_t> *samples, int32_t marker) {
-  if (!text_) return false;
+  VectorSink sink(samples);
+  return Speak(text, &sink, marker);
+}
+
+bool CoreSpeaker::Speak(std::string_view text, SampleSink *sink, int32_t marker) {
+  if (!text_ || !sink) return false;
   if (marker >= 0) tts_ctrl(text_, CMD_MARKER, marker);
-  for (char c : text) Feed(static_cast<uint8_t>(c), samples);
-  Feed(kEndOfText, samples);
+  for (char c : text) Feed(static_cast<uint8_t>(c), sink);
+  Feed(kEndOfText, sink);
   return true;
 }
 
@@ -109,21 +131,21 @@ std::string CoreSpeaker::Transcribe(std::string_view text) {
 // Gives one byte to the scanner. A ready utterance is taken and spoken; when
 // the scanner could not take the byte because an utterance was waiting, the
 // same byte is given again once it has been taken.
-void CoreSpeaker::Feed(uint8_t c, std::vector<int16_t> *samples) {
+void CoreSpeaker::Feed(uint8_t c, SampleSink *sink) {
   for (int32_t tries = 0; tries < 4; ++tries) {
     const int16_t answer = tpc_put_char(text_, c);
     if (answer == TPC_MORE) return;
     if (answer != TPC_READY && answer != TPC_WAIT) return;  // a scanner fault went to the error callback
-    Take(samples);
+    Take(sink);
     const bool spelling = (tts_ctrl(text_, CMD_MODE, -1) & 1) != 0;
     if (answer == TPC_READY || spelling) return;
   }
 }
 
-void CoreSpeaker::Take(std::vector<int16_t> *samples) {
+void CoreSpeaker::Take(SampleSink *sink) {
   opb_batch *batch = nullptr;
   if (opb_save(text_, &batch) != 0) return;
-  if (opb_size(batch) <= 0 || !samples) {
+  if (opb_size(batch) <= 0 || !sink) {
     opb_free(batch);
     return;
   }
@@ -133,15 +155,15 @@ void CoreSpeaker::Take(std::vector<int16_t> *samples) {
   spoken_ = batch;
   if (started != 0) return;
   frames_.push_back(static_cast<int32_t>(tts_ctrl(output_, CMD_FRAMES_LEFT, 0)));
-  Render(samples);
+  Render(sink);
 }
 
-void CoreSpeaker::Render(std::vector<int16_t> *samples) {
+void CoreSpeaker::Render(SampleSink *sink) {
   int16_t block[kBlock];
   for (;;) {
     const int16_t n = synt_generate(synt_, block, kBlock);
     if (n <= 0) return;
-    samples->insert(samples->end(), block, block + n);
+    sink->Samples(block, static_cast<size_t>(n));
     produced_ += n;
   }
 }

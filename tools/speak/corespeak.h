@@ -5,6 +5,7 @@
 // whole core.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ class CoreSpeaker {
   struct Marker {
     int32_t marker;  // 24-bit marker number reported at output time
     int64_t sample;  // samples produced before the frame in which it was reported
+  };
+
+  // Where the samples go, block by block as they are made.
+  class SampleSink {
+   public:
+    virtual ~SampleSink() = default;
+    virtual void Samples(const int16_t *samples, size_t count) = 0;
   };
 
   CoreSpeaker() = default;
@@ -36,6 +44,9 @@ class CoreSpeaker {
   // text the core's marker is set to `marker` (when not negative), so the
   // elements of the text carry marker + 1.
   bool Speak(std::string_view text, std::vector<int16_t> *samples, int32_t marker = -1);
+  // The same, handing each block of samples to `sink` as it is made, so
+  // nothing of the text's sound is kept here.
+  bool Speak(std::string_view text, SampleSink *sink, int32_t marker = -1);
 
   // The transcription of `text`: the phrase's phoneme symbols, no sound.
   std::string Transcribe(std::string_view text);
@@ -51,9 +62,9 @@ class CoreSpeaker {
   int32_t SampleRate() const { return rate_; }
 
  private:
-  void Feed(uint8_t c, std::vector<int16_t> *samples);
-  void Take(std::vector<int16_t> *samples);
-  void Render(std::vector<int16_t> *samples);
+  void Feed(uint8_t c, SampleSink *sink);
+  void Take(SampleSink *sink);
+  void Render(SampleSink *sink);
   static void OnEvent(void *user, int32_t marker);
   static void OnPhoneme(void *user, const char *text);
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +23,24 @@ int Usage() {
   std::fprintf(stderr, "usage: prl-speak -l LANGUAGE [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
   return 2;
 }
+
+// Writes the samples to a WAV file as they come, gathered into pieces of a
+// fixed size so that the file sees few writes; after a failed write the rest
+// is dropped and the failure reported at the end.
+struct WavSink : CoreSpeaker::SampleSink {
+  static constexpr size_t kPiece = 32768;
+  WavWriter wav;
+  std::vector<int16_t> piece;
+  bool failed = false;
+  void Samples(const int16_t *samples, size_t count) override {
+    piece.insert(piece.end(), samples, samples + count);
+    if (piece.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (!failed && !piece.empty() && !wav.Write(piece.data(), piece.size())) failed = true;
+    piece.clear();
+  }
+};
 
 bool ReadAll(std::istream &in, std::string *out) {
   std::ostringstream s;
@@ -106,13 +123,20 @@ int main(int argc, char **argv) {
     std::printf("%s\n", Cp1252ToUtf8(speaker.Transcribe(ansi)).c_str());
     return 0;
   }
-  std::vector<int16_t> samples;
-  speaker.Speak(ansi, &samples);
-  if (!WavWriteFile(output, samples.data(), samples.size(), static_cast<DWORD>(rate), &error)) {
-    std::fprintf(stderr, "prl-speak: cannot write %s: %s\n", output.c_str(), error.c_str());
+  // Each block goes to the file as it is made: memory stays flat whatever the text's length.
+  WavSink sink;
+  if (!sink.wav.Open(output, static_cast<DWORD>(rate))) {
+    std::fprintf(stderr, "prl-speak: cannot write %s: %s\n", output.c_str(), sink.wav.Error().c_str());
     return 1;
   }
-  std::fprintf(stderr, "prl-speak: %zu samples (%.2f s) written to %s\n", samples.size(),
-               static_cast<double>(samples.size()) / rate, output.c_str());
+  speaker.Speak(ansi, &sink);
+  sink.Flush();
+  const QWORD written = sink.wav.SamplesWritten();
+  if (sink.failed || !sink.wav.Close()) {
+    std::fprintf(stderr, "prl-speak: cannot write %s: %s\n", output.c_str(), sink.wav.Error().c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "prl-speak: %llu samples (%.2f s) written to %s\n", static_cast<unsigned long long>(written),
+               static_cast<double>(written) / rate, output.c_str());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "com_object.h"
+#include "loop/loop.h"
 #include "module/module.h"
 
 namespace {
@@ -51,3 +52,13 @@ PRL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) 
 }
 
 PRL_EXPORT HRESULT DllCanUnloadNow() { return gLiveObjects <= 0 && gServerLocks <= 0 ? S_OK : S_FALSE; }
+
+// The server's window class, registered for its module at load.
+PRL_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.lpszClassName = kTestServerWindowClass;
+  return RegisterClassA(&wc) != 0;
+}
