@@ -2,7 +2,6 @@
 // .reg file imported into empty stores. A refused file changes nothing; an
 // imported one leaves both stores readable from their files, and their
 // export, imported into empty stores again, exports the same.
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -10,11 +9,6 @@
 #include "registry/registry.h"
 
 namespace {
-
-// Whether files that nest keys some 500 deep are imported. Off while a key
-// at the deepest allowed depth under HKEY_CLASSES_ROOT still makes the
-// machine store unreadable.
-constexpr bool kDeepKeys = false;
 
 // Points the stores at one of two pairs of files; every switch makes the
 // registry read the files afresh.
@@ -67,7 +61,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (!kDeepKeys && std::count(data, data + size, '\\') > 400) return 0;
   const std::string file = fuzz::TempPath("input.reg");
   fuzz::WriteFile(file, fuzz::AsText(data, size));
   EmptyStores('a');
