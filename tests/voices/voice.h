@@ -1,4 +1,5 @@
-// The American English voice in a test: the compiled language file loaded,
+// The voice under test (the language file the build compiled for this test
+// program, see tables.h) in a test: the compiled language file loaded,
 // checked, swapped and bound to a text context, an output context and a
 // type-0 synthesizer at 16000 samples per second.
 #pragma once
@@ -8,6 +9,12 @@
 #include <vector>
 
 struct tts_context;
+
+// The frame word that carries synthesizer parameter entry `entry` (SYNT_A0,
+// SYNT_F2, ...).
+int32_t frame_word(int32_t entry);
+// The hertz of a frequency index on the synthesizer's scale.
+double index_hz(int32_t index);
 struct synt_state;
 
 class Voice {

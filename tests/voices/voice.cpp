@@ -1,5 +1,6 @@
 #include "voice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,8 @@
 #include "opsmooth.h"
 #include "synt.h"
 #include "syntframe.h"
+#include "syntstate.h"
+#include "tables.h"
 #include "tpelem.h"
 #include "tts.h"
 #include "ttsctx.h"
@@ -29,8 +32,12 @@ const synt_frame *next_frame(void *user) {
 
 }  // namespace
 
+int32_t frame_word(int32_t entry) { return synt_table_a[entry].position; }
+
+double index_hz(int32_t index) { return synt_freq_scale[std::clamp<int32_t>(index, 0, SYNT_FREQS - 1)]; }
+
 Voice::Voice() {
-  std::ifstream in(PRL_ENUS_LANG, std::ios::binary);
+  std::ifstream in(voice_tables::language_file(), std::ios::binary);
   file_.assign(std::istreambuf_iterator<char>(in), {});
   if (file_.size() <= 512) return;
   uint8_t *image = file_.data() + 512;

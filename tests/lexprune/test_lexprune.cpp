@@ -6,7 +6,7 @@
 
 namespace lp = prl::lexprune;
 
-TEST(EnUsLexprune, ReadsDictionaryAndRefusesBadLines) {
+TEST(Lexprune, ReadsDictionaryAndRefusesBadLines) {
   std::vector<lp::Entry> dict;
   std::string error;
   ASSERT_TRUE(lp::parse_dictionary("CAT\tk ae t\r\n\nDON'T\td ow n t\n", dict, error));
@@ -20,7 +20,7 @@ TEST(EnUsLexprune, ReadsDictionaryAndRefusesBadLines) {
   }
 }
 
-TEST(EnUsLexprune, KeepsWhatTheRulesGetWrongAndNothingDefinedElsewhere) {
+TEST(Lexprune, KeepsWhatTheRulesGetWrongAndNothingDefinedElsewhere) {
   std::set<std::string> defined;
   lp::collect_words("word THE dH ax\n  word \"\\\"A\" ey\n# word NOT x\nwordy X\n", defined);
   EXPECT_EQ(defined, (std::set<std::string>{"THE", "\"A"}));
