@@ -16,12 +16,13 @@ function(prl_add_subdirectories)
   endforeach()
 endfunction()
 
-# prl_add_gtest(NAME name SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.
+# prl_add_gtest(NAME name SOURCES ... LIBS ... [TEST_PREFIX prefix]): one GoogleTest executable,
+# registered with CTest (each test's name after the prefix).
 function(prl_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} prl_test_env GTest::gtest GTest::gtest_main prl_warnings)
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${T_TEST_PREFIX}"
     PROPERTIES ENVIRONMENT "PRL470_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures, builds and tests every preset:
-# optimised, AddressSanitizer with UndefinedBehaviorSanitizer, ThreadSanitizer.
+# Installs what is missing, then configures, builds and tests the optimised,
+# the address/undefined-behaviour sanitizer and the thread sanitizer presets,
+# then runs every fuzz target over its regression corpus and a minute of new
+# inputs (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,3 +12,5 @@ for preset in default asan tsan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "=== fuzz targets ==="
+scripts/fuzz.sh 60

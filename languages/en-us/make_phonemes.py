@@ -15,10 +15,12 @@ Pitch values are contour values of the pitch table (10 steps per semitone,
 The synthesizer's units (the frequency scale, the bandwidth steps and the
 natural bandwidth, the values per index) come from the units file the
 synthesizer's tables are made from; the base values of the frequency
-parameters from the parameter table of 00-voice.lang.
+parameters from the parameter table of 00-voice.lang; the monophthongs'
+formant targets from vowels.txt (which the voice tests measure).
 
   python3 make_phonemes.py --units core/synth/synt_units.txt \
-      --voice languages/en-us/00-voice.lang --out languages/en-us/10-phonemes.lang
+      --voice languages/en-us/00-voice.lang --vowels languages/en-us/vowels.txt \
+      --out languages/en-us/10-phonemes.lang
 
 (with tools/langkit on PYTHONPATH; `cmake --build --preset default --target
 regenerate-en-us` runs it so).
@@ -127,30 +129,41 @@ def sound(sym, feats, spec):
     FEATS[sym] = feats
 
 
+def read_vowels(path):
+    """vowel | F1 | F2 | F3 lines: the monophthongs' formant targets."""
+    vowels = {}
+    with open(path, encoding="ascii") as f:
+        for n, line in enumerate(f, 1):
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            fields = [x.strip() for x in line.split("|")]
+            if len(fields) != 4:
+                raise ValueError(f"{path}:{n}: want vowel | F1 | F2 | F3")
+            vowels[fields[0]] = tuple(int(x) for x in fields[1:])
+    return vowels
+
+
+def monophthongs(targets):
+    """The monophthongs, their formants from the vowel table (see its notes),
+    ahead of the other sounds."""
+    F = targets
+    later = dict(SOUNDS)
+    SOUNDS.clear()
+    sound("iy", V + " front", vowel(*F["iy"], 11))
+    sound("ih", "sound vowel voiced front", vowel(*F["ih"], 9))
+    sound("eh", V + " front", vowel(*F["eh"], 10))
+    sound("ae", V + " front", vowel(*F["ae"], 13))
+    sound("aa", V + " back", vowel(*F["aa"], 12))
+    sound("ao", V + " back", vowel(*F["ao"], 12))
+    sound("uh", "sound vowel voiced back", vowel(*F["uh"], 9))
+    sound("uw", V + " back", vowel(*F["uw"], 11))
+    sound("ah", "sound vowel voiced back", vowel(*F["ah"], 10))
+    sound("ax", "sound vowel voiced reduced", vowel(*F["ax"], 5, a0=25))
+    sound("er", "sound vowel voiced rhotic", vowel(*F["er"], 11))
+    SOUNDS.update(later)
+
+
 V = "sound vowel voiced full"
-# Monophthongs: men's averages of the steady states in the larger study of
-# American English vowels by speakers of the 1990s (the vowels of heed,
-# hid, head, had, hod, hawed, hood, who'd, hud, heard). Against the older
-# averages these speakers have a raised, fronter ae (its second formant above
-# eh's), fronted uw and uh, and aa and ao moved towards each other. Those
-# speakers came mostly from one northern region, whose aa is fronted and
-# whose ao is lowered towards it; a general American aa and ao sit between
-# the two studies (the second formants lower, aa and ao kept apart), and iy
-# takes the lower first formant of a high vowel without an onglide. These
-# middle values are also the ones the recognizer understands best.
-sound("iy", V + " front", vowel(300, 2300, 3000, 11))
-sound("ih", "sound vowel voiced front", vowel(430, 2030, 2680, 9))
-sound("eh", V + " front", vowel(580, 1800, 2600, 10))
-sound("ae", V + " front", vowel(590, 1950, 2600, 13))
-sound("aa", V + " back", vowel(750, 1150, 2500, 12))
-sound("ao", V + " back", vowel(600, 900, 2500, 12))
-sound("uh", "sound vowel voiced back", vowel(470, 1120, 2430, 9))
-sound("uw", V + " back", vowel(380, 1000, 2340, 11))
-sound("ah", "sound vowel voiced back", vowel(620, 1200, 2550, 10))
-# The reduced vowel sits at the middle of the space, between ih, eh, ah and
-# uh; er as heard's.
-sound("ax", "sound vowel voiced reduced", vowel(500, 1450, 2500, 5, a0=25))
-sound("er", "sound vowel voiced rhotic", vowel(470, 1380, 1710, 11))
 # Diphthongs. ey and ow start at the steady states of hayed and hoed and
 # move a little higher (ey fronter, ow backer); ay and aw start from a
 # central low vowel between ae and aa, oy from ao, and glide to the high
@@ -319,6 +332,7 @@ sound("r", L + " liquid rhotic", approx(420, 1100, 1550, 7))
 sound("w", L + " glide", approx(300, 650, 2200, 6))
 sound("y", L + " glide", approx(270, 2200, 3000, 6))
 
+
 # Coarticulation: before a vowel (or, when none follows, after one) the phrase
 # rules move a consonant's second formant target this share (in 64ths) of
 # the way towards the vowel's, on the frequency scale, so that the
@@ -376,10 +390,12 @@ def main():
     ap = argparse.ArgumentParser(description="Writes the phoneme source of American English.")
     ap.add_argument("--units", required=True, help="the synthesizer's units file")
     ap.add_argument("--voice", required=True, help="the voice source with the parameter table")
+    ap.add_argument("--vowels", required=True, help="the vowels' formant targets")
     ap.add_argument("--out", required=True, help="the phoneme source to write")
     args = ap.parse_args()
     UNITS = synt_units.load(args.units)
     BASE = read_bases(args.voice)
+    monophthongs(read_vowels(args.vowels))
     out = []
     w = out.append
     w("# Generated by make_phonemes.py from values in hertz, gain steps and frames;")

@@ -1,0 +1,251 @@
+// Acoustics of the voice: the sounds' spectra and timing as measured on the
+// synthesized samples, each sound spoken in isolation from its phonetic
+// symbol (no rules run). From the language's tables: vowels.txt (vowel |
+// F1 | F2 | F3, the targets its phonemes are made from) and
+// tests/acoustics.txt:
+//   vowel-carrier | before | after      around a vowel spoken alone
+//   consonant-carrier | before | after  around a consonant between vowels
+//   fricative | symbol | voiced|voiceless
+//   stop | symbol | voiced|voiceless
+//   frication-weaker | weak | strong | low | high
+//                  the weak one's frication level is low..high x the strong's
+//   frication-louder | a | b | factor   a's frication above factor x b's
+//   frication-middle | symbol | above|below | share
+//                  share of its frication between 2 and 4 kHz
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "analysis.h"
+#include "syntstate.h"
+#include "tables.h"
+#include "voice.h"
+
+namespace {
+
+constexpr int32_t kRate = Voice::kRate;
+constexpr size_t kFrame = Voice::kFrame;
+
+using namespace voice_tables;
+
+// The frequency the synthesizer's scale gives nearest to `hz` (on a log scale).
+double on_scale(double hz) {
+  double best = synt_freq_scale[0];
+  for (double f : synt_freq_scale)
+    if (std::fabs(std::log(f / hz)) < std::fabs(std::log(best / hz))) best = f;
+  return best;
+}
+
+// The one row of `kind` in tests/acoustics.txt: its two fields.
+std::pair<std::string, std::string> carrier(const char *kind) {
+  auto r = rows("acoustics", kind);
+  if (r.size() != 1 || r[0].size() != 2) {
+    ADD_FAILURE() << "tests/acoustics.txt wants one " << kind << " | before | after row";
+    return {};
+  }
+  return {r[0][0], r[0][1]};
+}
+
+// The symbol spoken between the consonant carrier's vowels.
+std::string between(const std::string &symbol) {
+  auto [before, after] = carrier("consonant-carrier");
+  return before + symbol + after;
+}
+
+// Each formant target is matched by the nearest measured resonance.
+double nearest(const std::vector<double> &found, double target) {
+  double best = 0;
+  for (double f : found)
+    if (best == 0 || std::fabs(f - target) < std::fabs(best - target)) best = f;
+  return best;
+}
+
+// The samples of the last 6 frames at full voicing: the vowel's steady
+// state, after the formants' transitions.
+std::pair<size_t, size_t> steady_state(const Voice &v) {
+  const auto &f = v.frames();
+  const int32_t a0 = frame_word(SYNT_A0);
+  int16_t top = 0;
+  for (const auto &w : f) top = std::max(top, w[a0]);
+  size_t last = 0;
+  for (size_t i = 0; i < f.size(); ++i)
+    if (f[i][a0] == top) last = i + 1;
+  if (last < 6) return {0, 0};
+  return {(last - 6) * kFrame, last * kFrame};
+}
+
+TEST(VoiceAcoustics, VowelFormantsInSteadyState) {
+  bool found_table = false;
+  auto vowels = read("vowels.txt", &found_table);
+  if (!found_table) GTEST_SKIP() << "no vowels.txt";
+  auto [before, after] = carrier("vowel-carrier");
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : vowels) {
+    ASSERT_EQ(c.size(), 4u) << "vowel | F1 | F2 | F3";
+    SCOPED_TRACE(c[0]);
+    auto s = v.speak_phonetic(before + c[0] + after);
+    auto [from, to] = steady_state(v);
+    ASSERT_GT(to, from);
+    auto found = analysis::formants(s, from, to, kRate);
+    for (double target : {number(c[1]), number(c[2]), number(c[3])}) {
+      double want = on_scale(target);
+      double got = nearest(found, want);
+      EXPECT_NEAR(got, want, 0.10 * want);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Per-frame RMS of an utterance.
+std::vector<double> frame_levels(const std::vector<int16_t> &s) {
+  std::vector<double> r;
+  for (size_t f = 0; f + kFrame <= s.size(); f += kFrame) r.push_back(analysis::rms(s, f, f + kFrame));
+  return r;
+}
+
+// The frames of the sound between two aa vowels: the frames whose level
+// below 1 kHz (where the vowels are strong and frication and bursts weak)
+// is below a third of the vowels' peak, between the vowels.
+std::pair<size_t, size_t> between_vowels(const std::vector<int16_t> &s) {
+  const auto level = frame_levels(analysis::low_pass(s, 1000, kRate));
+  double top = 0;
+  for (double x : level) top = std::max(top, x);
+  size_t i = 0;
+  while (i < level.size() && level[i] < top / 3) ++i;   // to the first vowel
+  while (i < level.size() && level[i] >= top / 3) ++i;  // past it
+  size_t j = i;
+  while (j < level.size() && level[j] < top / 3) ++j;  // to the second vowel
+  return {i, j};
+}
+
+}  // namespace
+
+// "voiced" or "voiceless" of a fricative or stop row.
+bool voiced(const Row &r) {
+  EXPECT_TRUE(r.size() == 2 && (r[1] == "voiced" || r[1] == "voiceless")) << r[0] << ": voiced or voiceless";
+  return r.size() == 2 && r[1] == "voiced";
+}
+
+TEST(VoiceAcoustics, VoicelessFricativesHaveNoVoicing) {
+  auto cases = rows("acoustics", "fricative");
+  if (cases.empty()) GTEST_SKIP() << "no fricative rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &row : cases) {
+    struct {
+      std::string symbol;
+      bool voiced;
+    } c{row[0], voiced(row)};
+    SCOPED_TRACE(c.symbol);
+    auto s = v.speak_phonetic(between(c.symbol));
+    auto [from, to] = between_vowels(s);
+    ASSERT_GT(to, from + 4);
+    // The middle of the fricative: no period (in the voice bar's band, below
+    // the noise), and little energy below 300 Hz.
+    size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
+    double low = analysis::band_share(s, a, b, kRate, 50, 300);
+    if (c.voiced) {
+      EXPECT_GT(analysis::pitch(analysis::low_pass(s, 1000, kRate), a, b, kRate), 0);
+      EXPECT_GT(low, 0.05);
+    } else {
+      EXPECT_EQ(analysis::pitch(s, a, b, kRate), 0);
+      EXPECT_LT(low, 0.1);
+    }
+  }
+}
+
+namespace {
+
+struct Noise {
+  double level;   // RMS of the part above 2 kHz
+  double middle;  // share of that part between 2 and 4 kHz
+};
+
+// The frication of the fricative `symbol` between two aa vowels, over its
+// middle (at most 32 ms).
+Noise frication(Voice &v, const std::string &symbol) {
+  auto s = v.speak_phonetic(between(symbol));
+  auto [from, to] = between_vowels(s);
+  if (to < from + 3) {
+    ADD_FAILURE() << symbol << ": no fricative between the vowels";
+    return {0, 0};
+  }
+  size_t centre = (from + to) * kFrame / 2, half = std::min<size_t>(256, (to - from) * kFrame / 2 - kFrame);
+  size_t a = centre - half, b = centre + half;
+  double high = analysis::band_share(s, a, b, kRate, 2000, 8000);
+  double mid = analysis::band_share(s, a, b, kRate, 2000, 4000);
+  return {analysis::rms(s, a, b) * std::sqrt(high), high > 0 ? mid / high : 0};
+}
+
+}  // namespace
+
+// The frication of each fricative against the others': which is stronger,
+// by how much, and where its noise lies.
+TEST(VoiceAcoustics, FricationLevelsAndBands) {
+  auto weaker = rows("acoustics", "frication-weaker"), louder = rows("acoustics", "frication-louder");
+  auto middle = rows("acoustics", "frication-middle");
+  if (weaker.empty() && louder.empty() && middle.empty()) GTEST_SKIP() << "no frication rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : weaker) {
+    ASSERT_EQ(r.size(), 4u) << "frication-weaker | weak | strong | low | high";
+    SCOPED_TRACE(r[0] + " against " + r[1]);
+    const Noise weak = frication(v, r[0]), strong = frication(v, r[1]);
+    EXPECT_GT(weak.level, number(r[2]) * strong.level);
+    EXPECT_LT(weak.level, number(r[3]) * strong.level);
+  }
+  for (const auto &r : louder) {
+    ASSERT_EQ(r.size(), 3u) << "frication-louder | a | b | factor";
+    SCOPED_TRACE(r[0] + " against " + r[1]);
+    EXPECT_GT(frication(v, r[0]).level, number(r[2]) * frication(v, r[1]).level);
+  }
+  for (const auto &r : middle) {
+    ASSERT_TRUE(r.size() == 3u && (r[1] == "above" || r[1] == "below"))
+        << "frication-middle | symbol | above|below | share";
+    SCOPED_TRACE(r[0]);
+    const double share = frication(v, r[0]).middle;
+    if (r[1] == "above")
+      EXPECT_GT(share, number(r[2]));
+    else
+      EXPECT_LT(share, number(r[2]));
+  }
+}
+
+TEST(VoiceAcoustics, StopsCloseThenBurst) {
+  auto cases = rows("acoustics", "stop");
+  if (cases.empty()) GTEST_SKIP() << "no stop rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &row : cases) {
+    const std::string &stop = row[0];
+    SCOPED_TRACE(stop);
+    const bool is_voiced = voiced(row);
+    auto s = v.speak_phonetic(between(stop));
+    auto level = frame_levels(s);
+    auto [from, to] = between_vowels(s);
+    ASSERT_GT(to, from + 3);
+    double vowel = 0;
+    for (double x : level) vowel = std::max(vowel, x);
+    // The quietest frame is the closure: near silence for a voiceless stop,
+    // a weak voice bar for a voiced one.
+    size_t closure = from;
+    for (size_t f = from; f < to; ++f)
+      if (level[f] < level[closure]) closure = f;
+    EXPECT_LT(level[closure], vowel * (is_voiced ? 0.15 : 0.005));
+    // Then, before the vowel, the release: a frame with much of its energy
+    // above 1 kHz (the voice bar has none there), for a voiceless stop also
+    // far louder than the closure.
+    double best = 0;
+    for (size_t f = closure + 1; f < to; ++f)
+      if (is_voiced || level[f] > 8 * level[closure] + 20)
+        best = std::max(best, analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 1000, 8000));
+    EXPECT_GT(best, is_voiced ? 0.2 : 0.5);
+  }
+}
