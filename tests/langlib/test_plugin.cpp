@@ -93,7 +93,7 @@ TEST(PluginFile, ExportsExactlyNormAndItsOrdinalAndNeedsNoProjectLibrary) {
   for (const std::string &lib : info.needed) {
     const bool system = lib.rfind("libc.", 0) == 0 || lib.rfind("libm.", 0) == 0 || lib.rfind("libstdc++", 0) == 0 ||
                         lib.rfind("libgcc_s", 0) == 0 || lib.rfind("ld-linux", 0) == 0 ||
-                        lib.rfind("libasan", 0) == 0 || lib.rfind("libubsan", 0) == 0;
+                        lib.rfind("libasan", 0) == 0 || lib.rfind("libubsan", 0) == 0 || lib.rfind("libtsan", 0) == 0;
     EXPECT_TRUE(system) << "needs " << lib;
   }
 }
