@@ -36,6 +36,12 @@ struct Damage {
 uint32_t word32(const std::vector<uint8_t> &f, size_t at) { return be32(f, image(at)); }
 
 const Damage kDamage[] = {
+    {"a renamed phoneme that the lexicon still writes by its old symbol",
+     [](std::vector<uint8_t> &f) {
+       const size_t table = image(word32(f, 32));
+       f[table + 12 + 3] = 'c';  // b is now c; AB is still "ab"
+     },
+     "undefined phoneme 'b' in the transcription of 'AB'"},
     {"a phoneme renamed to the symbol of another",
      [](std::vector<uint8_t> &f) {
        const size_t table = image(word32(f, 32));
@@ -107,7 +113,7 @@ TEST(LangcDumpExact, DamagedFilesAreDumpedWithWhatCannotRoundTrip) {
 
 TEST(LangcDumpExact, LineNumbersOfTheReasonsAreThoseOfTheText) {
   std::vector<uint8_t> bad = compile_ok(kSource).bytes;
-  kDamage[3].apply(bad);  // two parameters DU
+  kDamage[4].apply(bad);  // two parameters DU
   prl::langc::Dump d = prl::langc::dump(bad);
   ASSERT_FALSE(d.lost.empty());
   // "line N: parameter 'DU' is already declared on line M": line N of the
@@ -121,7 +127,7 @@ TEST(LangcDumpExact, LineNumbersOfTheReasonsAreThoseOfTheText) {
 
 TEST(LangcDumpExact, CommandWritesTheTextAndExitsWithThree) {
   std::vector<uint8_t> bad = compile_ok(kSource).bytes;
-  kDamage[4].apply(bad);  // the speaker name
+  kDamage[5].apply(bad);  // the speaker name
   const std::string dir = ::testing::TempDir();
   const std::string in = dir + "/damaged.prl", out = dir + "/damaged.lang", err = dir + "/damaged.err";
   std::ofstream(in, std::ios::binary)
