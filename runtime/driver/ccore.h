@@ -174,6 +174,10 @@ class CCore {
   int32_t NextItem();
   // Fills the block with up to its request of samples; 1 when samples were
   // produced. The count argument is not used: the block's request governs.
+  // Events that no sample follows (after the last spoken element of an
+  // utterance, or of a text whose last part says nothing) come in a block
+  // of their own: 1 with a count of 0 and the events at cut 0, due after
+  // the samples sent so far. The audio output posts them all the same.
   BOOL Generate(CSampleItem *block, DWORD count);
   // Drops all queued and current work (TextDataDone for the current text
   // item only) and resets the contexts and the synthesizer's frame.
@@ -194,6 +198,9 @@ class CCore {
   DWORD GetItemSamples() const { return m_itemSamples; }
   // The next marker number handed to the text context (24 bits).
   uint32_t GetMarkerCounter() const { return m_marker; }
+  // Sets the next marker number (taken modulo 0xFFFFFF); it goes back to 0
+  // when all text has been spoken.
+  void SetMarkerCounter(uint32_t next);
   WORD GetSpeedIndex() const { return m_speedIndex; }
   CItemQueue &GetTextQueue() { return m_textQueue; }
   CItemQueue &GetStateQueue() { return m_stateQueue; }
@@ -232,9 +239,12 @@ class CCore {
   void ResetTextSide();
   void FinishTextItem(const char *where);
   void DropCurrentStateItem();
-  void PlaceEvent(CBufEvent *event);
+  void PlaceEvent(CBufEvent *event, DWORD done);
   DWORD SamplesDoneNow() const;
-  void ApplyTagEvent(CBufEvent *event);
+  void ApplyTagEvent(CBufEvent *event, DWORD done);
+  bool FlushDueEvents(CSampleItem *block);
+  bool Spelling();
+  void ForgetFeedPlaces();
   bool FindModeForLanguage(const CRefString &language, const CRefString &accent, int32_t *mode);
   void SetPendingMode(int32_t mode);
   void AddMarkedEvent(DWORD kind, LONG value);
@@ -277,5 +287,12 @@ class CCore {
   CDecimationFilter m_filter;        // rate halving, one history per output stream
   char m_lookup[kLookupSize] = {};   // the user lexicon's last answer
   int32_t m_replayCursor = -1;       // while >= 0: offset in m_lookup of the words still to be read again
+  // Places in the current text item, for the feeding and the word positions.
+  int32_t m_feedAt = 0;           // the offset the byte being fed stands for
+  int32_t m_tagRunEnd = -1;       // the offset just after the last tag read
+  int32_t m_tagSpaceAt = -1;      // the tag before which the space has been fed
+  int32_t m_lastWordAt = -1;      // the offset of the last word position given
+  int32_t m_replacedFeedAt = -1;  // m_feedAt when the user lexicon replaced a word
+  int32_t m_replacedAt = 0;       // where that word starts
   TranslateRecord m_xlat;
 };

@@ -104,25 +104,43 @@ int32_t CCore::FeedNYX(int32_t limit) {
   if (item->GetEndState() == CTextItem::kFeeding) {
     const int32_t most = limit > 0 ? limit : INT32_MAX;
     int32_t fed = 0;
-    bool inTagRun = false;
     while (pos < length && fed < most) {
       if (tagged && CControlTag::IsTagStart(text + pos)) {
         // A space before a run of tags ends the word in front of it, so the
-        // tags' marker falls between the words.
-        if (!inTagRun && pos > 0 && text[pos - 1] != ' ') tpc_put_char(m_text, ' ');
-        inTagRun = true;
+        // tags' marker falls between the words. The space is an input byte
+        // like any other: when it completes an utterance that cannot be taken
+        // yet, it is given again next time, and the tags wait behind it.
+        // Letter-by-letter reading has no words to end, and would say it.
+        if (pos > 0 && text[pos - 1] != ' ' && pos != m_tagRunEnd && pos != m_tagSpaceAt && !Spelling()) {
+          m_feedAt = pos;
+          const int16_t answer = tpc_put_char(m_text, ' ');
+          if (answer == TPC_WAIT) {
+            result = kFeedWaiting;
+            break;
+          }
+          if (answer != TPC_MORE && answer != TPC_READY) {
+            result = kFeedFailed;
+            break;
+          }
+          m_tagSpaceAt = pos;
+          if (answer == TPC_READY) {
+            result = kFeedReady;  // the utterance before the tags is taken first
+            break;
+          }
+        }
         int32_t consumed = 0;
         if (HandleTag(text + pos, &consumed) && consumed > 0) {
           pos = std::min(pos + consumed, length);
           fed += consumed;
           item->SetPosition(pos);
+          m_tagRunEnd = pos;
           continue;
         }
       }
-      inTagRun = false;
 
       int16_t answer;
       bool reads = true;
+      m_feedAt = pos;
       if (m_modeSwitch == 1) {
         // The text so far is finished with the old mode's rules.
         answer = tpc_put_char(m_text, kEndOfText);
@@ -149,7 +167,9 @@ int32_t CCore::FeedNYX(int32_t limit) {
         if (reads) ++pos;
         result = kFeedReady;
       } else if (answer == TPC_WAIT) {
-        if (reads && m_feedMode == 1) ++pos;  // spelling has read the byte already
+        // Spelling has taken the byte already: giving it again would spell
+        // it again, for ever.
+        if (reads && Spelling()) ++pos;
         result = kFeedWaiting;
       } else {
         result = kFeedFailed;
@@ -169,14 +189,34 @@ int32_t CCore::FeedNYX(int32_t limit) {
 
   // The end of the text: a closing period is followed by a space (it may end
   // a sentence), anything else by the end-of-text code.
-  const bool period = length >= 2 && text[length - 1] == '.' && IsPrintable(text[length - 2]) && m_feedMode != 1;
+  const bool period = length >= 2 && text[length - 1] == '.' && IsPrintable(text[length - 2]) && !Spelling();
+  m_feedAt = length;
   const int16_t answer = tpc_put_char(m_text, period ? ' ' : kEndOfText);
   if (answer == TPC_MORE || answer == TPC_READY) {
     item->SetEndState(CTextItem::kFinished);
     return kFeedReady;
   }
+  if (answer != TPC_WAIT) {
+    item->SetEndState(CTextItem::kFinished);  // a failing scanner is not asked again and again
+    return kFeedFailed;
+  }
   item->SetEndState(CTextItem::kEndRefused);
   return kFeedWaiting;
+}
+
+bool CCore::Spelling() {
+  // The text context spells every byte when mode bit 0 is set; it sets that
+  // bit itself for bit 1 (announce capitals).
+  return m_text && (tts_ctrl(m_text, CMD_MODE, -1) & 1) != 0;
+}
+
+void CCore::ForgetFeedPlaces() {
+  m_feedAt = 0;
+  m_tagRunEnd = -1;
+  m_tagSpaceAt = -1;
+  m_lastWordAt = -1;
+  m_replacedFeedAt = -1;
+  m_replacedAt = 0;
 }
 
 // ---- control tags ----
@@ -271,6 +311,11 @@ void CCore::AddMarkedEvent(DWORD kind, LONG value) {
 
 void CCore::NextMarker() { m_marker = (m_marker + 1) % kMarkerModulus; }
 
+void CCore::SetMarkerCounter(uint32_t next) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_marker = next % kMarkerModulus;
+}
+
 int32_t CCore::FindVoice(const char *gender, const char *age) {
   int32_t best = 0;
   int32_t voice = -1;
@@ -291,13 +336,32 @@ void CCore::WordPositionCallback(void *driver, int32_t length) {
   auto *self = static_cast<CCore *>(driver);
   if (!self || !self->m_curText || !self->m_text) return;
   CTextItem *item = self->m_curText;
-  const int32_t n = static_cast<int16_t>(length & 0xFFFF);
-  const int32_t pos = item->GetPosition();
-  if (n <= 0 || n > pos) return;
-  // The read position is still at the character that ended the word.
+  int32_t start;
+  if (self->m_replacedFeedAt >= 0 && self->m_replacedFeedAt == self->m_feedAt) {
+    // A word of a user-lexicon replacement: it stands for the word replaced.
+    start = self->m_replacedAt;
+  } else {
+    // The core hands the count of bytes from the word's first character to
+    // the byte that ended it, less one; that byte is the one being fed.
+    const int32_t span = static_cast<int16_t>(length & 0xFFFF) + 1;
+    if (span <= 0 || span > self->m_feedAt) return;
+    start = self->m_feedAt - span;
+    // A word before a hyphen that no letter follows ("moon-3") ends at the
+    // hyphen: the scanner has stepped back onto it, one byte before the byte
+    // being fed. The count then starts one byte into the word.
+    const char *text = item->GetText();
+    if (start > 0 && text[self->m_feedAt - 1] == '-' && IsWordChar(text[start - 1]) &&
+        (start == 1 || !IsWordChar(text[start - 2]))) {
+      --start;
+    }
+  }
+  // Words come in the order of the text; a piece handed on again (a hyphen
+  // inside a word, the rest of a replacement) is no word of its own.
+  if (start <= self->m_lastWordAt || start >= item->GetLength()) return;
   auto *event = new (std::nothrow)
-      CBufEvent(kNewEventId, 0, static_cast<LONG>(self->m_marker), kEventWordPosition, pos - n, item->GetSink());
+      CBufEvent(kNewEventId, 0, static_cast<LONG>(self->m_marker), kEventWordPosition, start, item->GetSink());
   if (!event || !item->AddEvent(event)) return;
+  self->m_lastWordAt = start;
   tts_ctrl(self->m_text, CMD_MARKER, static_cast<intptr_t>(self->m_marker));
   self->NextMarker();
 }
@@ -321,6 +385,10 @@ int16_t CCore::UlexLookupCallback(void *driver, const char *word, const char **o
   if (!self->m_engine || !self->m_engine->LookupUserWord(word, self->m_lookup, kLookupSize)) return 0;
   self->m_lookup[kLookupSize - 1] = 0;
   self->m_replayCursor = 0;
+  // The word ends at the byte being fed; the words read from the
+  // replacement while that byte is fed are given its place.
+  self->m_replacedFeedAt = self->m_feedAt;
+  self->m_replacedAt = std::max<int32_t>(0, self->m_feedAt - static_cast<int32_t>(std::strlen(word)));
   *out = self->m_lookup;
   return 1;
 }

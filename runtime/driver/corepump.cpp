@@ -63,7 +63,13 @@ int32_t CCore::NYXCalculate() {
   if (m_busy) return 0;  // entered again from a callback: nothing to do here
   BusyScope busy(*this);
 
-  if (m_curText && m_curText->GetPosition() >= m_curText->GetLength()) FinishTextItem("NYXCalculate()");
+  // A text is done once its end code has gone in too: one the scanner
+  // refused is still to be given again, or the scanner would take the next
+  // text's first byte for it.
+  if (m_curText && m_curText->GetPosition() >= m_curText->GetLength() &&
+      m_curText->GetEndState() == CTextItem::kFinished) {
+    FinishTextItem("NYXCalculate()");
+  }
 
   if (!m_curText) {
     m_curText = static_cast<CTextItem *>(m_textQueue.Get());
@@ -74,6 +80,7 @@ int32_t CCore::NYXCalculate() {
       return 0;
     }
     ClearLookupReplay();
+    ForgetFeedPlaces();
     NotifyTextStarted();
   }
 
@@ -83,7 +90,15 @@ int32_t CCore::NYXCalculate() {
   auto *state = new (std::nothrow) CStateItem(m_curText->GetId(), m_curText->GetSink(), nullptr);
   if (!state) return 1;
   m_curText->MoveEventsTo(*state);
-  if (!state->Capture(m_text) || !m_stateQueue.Put(state)) delete state;
+  // An utterance with nothing to say (tags after the last word, a text of
+  // tags only), or one that cannot be kept, still carries its events: they
+  // are applied and delivered where they stand.
+  state->Capture(m_text);
+  if (state->GetSize() <= 0 && state->GetEventCount() == 0) {
+    delete state;
+    return 1;
+  }
+  if (!m_stateQueue.Put(state)) delete state;
   return 1;
 }
 
@@ -98,8 +113,11 @@ int32_t CCore::NextItem() {
   if (!state) return m_textQueue.GetCount() == 0 && !m_curText ? kNextNothingLeft : kNextNotReady;
 
   m_curState = state;
-  if (!m_output || !m_synt || !state->GetSnapshot() || opb_load(m_output, state->GetSnapshot()) != 0) {
-    return kNextNotReady;  // dropped by the next call
+  if (!m_output || !m_synt || state->GetSize() <= 0 || !state->GetSnapshot() ||
+      opb_load(m_output, state->GetSnapshot()) != 0) {
+    // Nothing to speak: the item's events are still due, in a block of
+    // their own; without events it is dropped by the next call.
+    return state->GetEventCount() > 0 ? kNextStarted : kNextNotReady;
   }
   m_loaded = true;
   m_filter.Reset();  // a new utterance starts from silence
@@ -112,7 +130,11 @@ BOOL CCore::Generate(CSampleItem *block, DWORD /*count*/) {
   if (m_busy) return FALSE;
   BusyScope busy(*this);
 
-  if (!m_curState || !m_loaded || !block || !m_synt || !block->GetSamples()) return FALSE;
+  if (!m_curState || !block || !block->GetSamples()) return FALSE;
+  if (!m_loaded || !m_synt) {
+    block->SetCount(0);
+    return FlushDueEvents(block) ? TRUE : FALSE;
+  }
   const DWORD request = std::min<DWORD>({block->GetRequest(), block->Capacity(), DWORD{0x7FFF}});
   if (request == 0) return FALSE;
 
@@ -127,7 +149,18 @@ BOOL CCore::Generate(CSampleItem *block, DWORD /*count*/) {
   }
   block->SetCount(n);
   m_itemSamples += n;
-  return n > 0 ? TRUE : FALSE;
+  if (n > 0) return TRUE;
+  // The utterance is over: the events whose markers no element carried to
+  // the output are due at its end.
+  return FlushDueEvents(block) ? TRUE : FALSE;
+}
+
+bool CCore::FlushDueEvents(CSampleItem *block) {
+  const int32_t before = block->GetEventCount();
+  m_curBlock = block;
+  while (CBufEvent *event = m_curState->RemoveEvent()) ApplyTagEvent(event, 0);
+  m_curBlock = nullptr;
+  return block->GetEventCount() > before;
 }
 
 // ---- flushing ----
@@ -160,6 +193,7 @@ void CCore::FlushQueues() {
   m_stateQueue.Clear();
   if (m_curState) DropCurrentStateItem();
   if (m_curText) FinishTextItem("NYXFlush()");
+  ForgetFeedPlaces();
 }
 
 void CCore::DoPurge() {
@@ -249,19 +283,18 @@ DWORD CCore::SamplesDoneNow() const {
   return m_halving ? samples / 2 : samples;
 }
 
-void CCore::PlaceEvent(CBufEvent *event) {
+void CCore::PlaceEvent(CBufEvent *event, DWORD done) {
   if (!m_curBlock) {
     delete event;  // no block to carry it (not reached inside Generate)
     return;
   }
-  const DWORD done = SamplesDoneNow();
   const DWORD asked = m_halving ? m_curBlock->GetRequest() / 2 : m_curBlock->GetRequest();
   event->SetPosition(BytePosition(m_sampleBase + m_itemSamples + done));
   event->SetMarker(static_cast<LONG>(std::min(done, asked) & ~DWORD{3}));  // the cut offset
   m_curBlock->AddEvent(event);
 }
 
-void CCore::ApplyTagEvent(CBufEvent *event) {
+void CCore::ApplyTagEvent(CBufEvent *event, DWORD done) {
   const LONG value = event->GetValue();
   switch (event->GetKind()) {
     case kEventPitch:
@@ -285,7 +318,7 @@ void CCore::ApplyTagEvent(CBufEvent *event) {
       if (m_tagSink) m_tagSink->VolumeChanged(static_cast<WORD>(value & 0xFFFF));
       break;
     default:
-      PlaceEvent(event);  // bookmarks, pauses and word positions go with the samples
+      PlaceEvent(event, done);  // bookmarks, pauses and word positions go with the samples
       return;
   }
   delete event;
@@ -299,7 +332,7 @@ void CCore::TagEventCallback(void *driver, int32_t value) {
       self->m_curState->ReturnEvent(event);
       return;
     }
-    self->ApplyTagEvent(event);
+    self->ApplyTagEvent(event, self->SamplesDoneNow());
   }
 }
 
@@ -313,7 +346,7 @@ void CCore::IndexMarkCallback(void *driver, const char *mark) {
     CBufEvent *event = self->m_curState->RemoveEvent();
     if (!event) break;
     if (event->GetMarker() <= number) {
-      self->PlaceEvent(event);
+      self->PlaceEvent(event, self->SamplesDoneNow());
     } else {
       self->m_curState->AddEvent(event);
     }

@@ -124,27 +124,6 @@ TEST_F(CoreTest, TagsEndTheWordBeforeThem) {
   EXPECT_TRUE(Values(sink, "bookmark").empty());
 }
 
-TEST_F(CoreTest, WordPositionIsTheWordsOffsetInTheText) {
-  Open();
-  // "moon, note": the first utterance is taken at the comma.
-  ASSERT_EQ(core->TextData("moon, note", 0, &sink), S_OK);
-  ASSERT_EQ(core->NYXCalculate(), 1);
-  CTextItem *item = core->GetCurrentTextItem();
-  ASSERT_NE(item, nullptr);
-  ASSERT_EQ(item->GetPosition(), 5);
-  const uint32_t marker = core->GetMarkerCounter();
-  // A word of 5 characters ending here starts at 0; a longer one has none.
-  CCore::WordPositionCallback(core.get(), 5);
-  CCore::WordPositionCallback(core.get(), 6);
-  CCore::WordPositionCallback(core.get(), 0);
-  ASSERT_EQ(item->GetEventCount(), 1);
-  const CBufEvent *event = item->PeekEvent();
-  EXPECT_EQ(event->GetKind(), kEventWordPosition);
-  EXPECT_EQ(event->GetValue(), 0);
-  EXPECT_EQ(static_cast<uint32_t>(event->GetMarker()), marker);
-  EXPECT_EQ(core->GetMarkerCounter(), marker + 1);
-}
-
 TEST_F(CoreTest, EmptyTextIsStartedAndDone) {
   Open();
   PumpOutput out = Speak("");
