@@ -78,6 +78,9 @@ struct tts_context {
   uint8_t word_state;
   // 18. scanner state 0-12
   uint8_t scan_state;
+  //     the buffer starts inside phonetic text that is spelled (state 2): the
+  //     escape character put in front of it opens spelled phonetic text
+  uint8_t phrase_spelled;
   // 19. escape character of phonetic text
   uint8_t escape_char;
   // 20. mark character of in-text markers, 0 for none

@@ -53,14 +53,19 @@ bool insert_at(tts_context *ctx, uint8_t *p, uint8_t c) {
   return true;
 }
 
+bool in_phonetic_text(const tts_context *ctx) {
+  return ctx->scan_state == TPC_PHONETIC || ctx->scan_state == TPC_SPELL_PHONETIC;
+}
+
 // Drops the text before the keep-from position. Every position keeps its
 // place relative to the kept text (one before it goes to the buffer start).
 // When the kept text lies inside phonetic text, an escape character is put in
 // front of it, so that reading the phrase again from the buffer start enters
-// phonetic text as the first reading did.
+// phonetic text (spelled or not) as the first reading did.
 void compact(tts_context *ctx) {
   uint8_t *keep = ctx->keep_from;
-  const bool phonetic = ctx->scan_state == TPC_PHONETIC && keep > ctx->text;
+  const bool phonetic = in_phonetic_text(ctx) && keep > ctx->text;
+  if (keep > ctx->text) ctx->phrase_spelled = phonetic && ctx->scan_state == TPC_SPELL_PHONETIC;
   uint8_t *dest = ctx->text + (phonetic ? 1 : 0);
   const size_t n = static_cast<size_t>(ctx->text_write - keep);
   std::memmove(dest, keep, n);
@@ -77,6 +82,27 @@ void compact(tts_context *ctx) {
 // the read position at the buffer start.
 bool rescan_started(const tts_context *ctx) {
   return ctx->scan_state == TPC_START && ctx->text_read == ctx->text && ctx->token_start == ctx->text;
+}
+
+// A phrase that outgrows the buffer is cut: a '.' goes in before the last
+// stored byte, which is then read after it. Only new text is cut so, the
+// byte being read now; while the phrase is read again from the buffer start,
+// its end is already there.
+bool cut_before_last(tts_context *ctx) {
+  uint8_t *w = ctx->text_write;
+  if (w < ctx->text_limit || ctx->text_read != w - 1 || w + 1 > buffer_end(ctx)) return false;
+  w[0] = w[-1];
+  w[-1] = '.';
+  ++ctx->text_write;
+  return true;
+}
+
+// In phonetic text a cut goes before a byte that is neither a terminator nor
+// the escape character (either ends the phrase or the phonetic text anyway).
+bool cut_phonetic_text(tts_context *ctx) {
+  const uint8_t last = ctx->text_write[-1];
+  if (ctx->text_write == ctx->text || last == ctx->escape_char || (class_of(ctx, last) & kTerminator)) return false;
+  return cut_before_last(ctx);
 }
 
 // ---- States -------------------------------------------------------------------
@@ -105,10 +131,13 @@ uint16_t tpc_state_start(tts_context *ctx) {
     }
     break;
   }
+  const bool at_start = ctx->text_read == ctx->text;
   ctx->token_start = ctx->text_read++;
   if (ch == ctx->escape_char) {
+    // The escape character that compaction put in front of spelled phonetic
+    // text opens it as spelled text again.
     ctx->token_start = ctx->text_read;
-    ctx->scan_state = TPC_PHONETIC;
+    ctx->scan_state = at_start && ctx->phrase_spelled ? TPC_SPELL_PHONETIC : TPC_PHONETIC;
     return 0;
   }
   if (ch == kEndOfText) return tp_phrase_end(ctx, kEndOfText);
@@ -126,6 +155,9 @@ uint16_t tpc_state_start(tts_context *ctx) {
 }
 
 uint16_t tpc_state_phonetic(tts_context *ctx) {
+  // Phonetic words are cut into phrases at the limit as plain text is: at
+  // the start of a word.
+  if (ctx->text_read == ctx->token_start) cut_phonetic_text(ctx);
   uint8_t *at = ctx->text_read++;
   const uint8_t ch = *at;
   const uint16_t cls = class_of(ctx, ch);
@@ -138,9 +170,15 @@ uint16_t tpc_state_phonetic(tts_context *ctx) {
       if (status == 0) status = tp_word_end(ctx);
     }
     if (tp_pool_empty(status)) {
-      ctx->scan_state = TPC_SPELL_PHONETIC;
-      ctx->text_read = ctx->token_start;
-      return 0;
+      // When the phrase has given up its earlier words, the rest of it is
+      // skipped and read again word by word from its start: the phonetic
+      // words are read on as words. Otherwise this word is spelled.
+      if (!((ctx->mode & 8) && (ctx->word_state & 1))) {
+        ctx->scan_state = TPC_SPELL_PHONETIC;
+        ctx->text_read = ctx->token_start;
+        return 0;
+      }
+      status = 0;
     }
     if (ch == ctx->escape_char) {
       ctx->scan_state = TPC_START;
@@ -176,18 +214,19 @@ uint16_t tpc_state_phonetic(tts_context *ctx) {
   return 0;
 }
 
+// State 2: phonetic text spelled up to its closing escape character. A
+// terminator, or a cut at the limit, ends the phrase; the text after it is
+// still phonetic text, spelled, so the closing escape character closes it
+// (and never opens phonetic text in the plain text after it).
 uint16_t tpc_state_spell_phonetic(tts_context *ctx) {
+  cut_phonetic_text(ctx);
   const uint8_t ch = *ctx->text_read++;
   const uint16_t cls = class_of(ctx, ch);
   if (ch == ctx->escape_char) {
     ctx->scan_state = TPC_START;
     return tps_spell_char(ctx, ch, 0);
   }
-  if (cls & kTerminator) {
-    ctx->scan_state = TPC_START;
-    --ctx->text_read;
-    return 0;
-  }
+  if (cls & kTerminator) return tp_phrase_end(ctx, ch);
   if (cls & kIgnore) return 0;
   return tps_spell_char(ctx, ch, 0);
 }
@@ -211,7 +250,10 @@ uint16_t end_word(tts_context *ctx, uint8_t *end) {
 
 uint16_t tpc_state_word(tts_context *ctx) {
   const uint8_t ch = *ctx->text_read++;
-  if (ch == '-') {
+  // A hyphen that begins a word (in a language whose letters include it) is
+  // a letter of the word: ending the word before it would end an empty word
+  // and read the same hyphen again for ever.
+  if (ch == '-' && ctx->text_read - 1 != ctx->token_start) {
     ctx->scan_state = TPC_HYPHEN;
     return 0;
   }
@@ -438,10 +480,9 @@ int16_t spell_all(tts_context *ctx, uint8_t ch) {
     return static_cast<int16_t>(tpc_state_mark(ctx));
   }
   ctx->text_write = ctx->text;
-  const uint16_t collect = ctx->mode & 8;
   ctx->mode |= 8;  // the character is collected as a phrase of its own
   const uint16_t status = tps_spell_char(ctx, ch, 1);
-  ctx->mode = static_cast<uint16_t>((ctx->mode & ~8) | collect);
+  ctx->mode &= static_cast<uint16_t>(~8);
   report(ctx, status);
   return utterance_answer(ctx, false);
 }
@@ -476,16 +517,21 @@ int16_t tpc_put_char(tts_context *ctx, uint8_t character) {
   if (!taken_by_filter(ctx, character)) return TPC_MORE;
   if (ctx->compact_wanted) compact(ctx);
   if (!ctx->char_stored) {
-    if (ctx->text_write == ctx->text && ctx->scan_state == TPC_PHONETIC) {
-      // A phrase that begins in phonetic text: the buffer start says so.
-      ctx->text[0] = ctx->escape_char;
-      ctx->text_write = ctx->text_read = ctx->token_start = ctx->text + 1;
-    }
     if (ctx->text_write >= buffer_end(ctx)) {
       // The scanner ends every piece long before the reserve is used up, so
-      // this does not happen; were it to, the byte is refused, not written.
+      // this does not happen; were it to, the unread text is given up (and
+      // reported) rather than every later byte refused.
       report(ctx, TP_NO_ROOM);
-      return TPC_MORE;
+      tpe_release_all(ctx);
+      ctx->word_state = 0;
+      ctx->text_write = ctx->text_read = ctx->token_start = ctx->keep_from = ctx->text;
+      ctx->compact_wanted = 0;
+    }
+    if (ctx->text_write == ctx->text && in_phonetic_text(ctx)) {
+      // A phrase that begins in phonetic text: the buffer start says so.
+      ctx->text[0] = ctx->escape_char;
+      ctx->phrase_spelled = ctx->scan_state == TPC_SPELL_PHONETIC;
+      ctx->text_write = ctx->text_read = ctx->token_start = ctx->text + 1;
     }
     *ctx->text_write++ = character;
   }
@@ -498,14 +544,19 @@ int16_t tpc_put_char(tts_context *ctx, uint8_t character) {
     // A phrase end that started nothing lets the scanner read on in this call:
     // its text goes now, so that the buffer start stays the phrase start.
     if (ctx->compact_wanted) compact(ctx);
-    // A piece spelled character by character can run on without a phrase end:
-    // when its new text reaches the limit, the start state ends the phrase
-    // there and reads on.
+    // A word or token spelled character by character can run on without a
+    // phrase end: when its new text reaches the limit, the start state ends
+    // the phrase there and reads on. (Spelled phonetic text is cut in its
+    // own state, which it keeps.)
     const uint8_t st = ctx->scan_state;
     if (ctx->text_write >= ctx->text_limit && ctx->text_read == ctx->text_write - 1 &&
-        (st == TPC_SPELL_PHONETIC || st == TPC_SPELL_WORD || st == TPC_SPELL_TOKEN))
+        (st == TPC_SPELL_WORD || st == TPC_SPELL_TOKEN))
       ctx->scan_state = TPC_START;
-    const uint16_t status = run_state(ctx);
+    uint16_t status = run_state(ctx);
+    // A pool that ran out while a phrase was collected made it give up its
+    // earlier words: it is read again word by word at its end, which is no
+    // error. (A piece that does not fit alone is reported.)
+    if (tp_pool_empty(status) && (ctx->mode & 8) && (ctx->word_state & 1)) status = 0;
     if (status) {
       report(ctx, status);
       break;
@@ -532,6 +583,7 @@ void tpc_reset(tts_context *ctx) {
   ctx->marker_lo = 0;
   ctx->word_state = 0;
   ctx->scan_state = TPC_START;
+  ctx->phrase_spelled = 0;
   ctx->compact_wanted = 0;
   ctx->char_stored = 0;
   tpe_release_all(ctx);

@@ -140,8 +140,15 @@ namespace {
 
 constexpr int32_t kLetterMax = 128;  // a word of this many letters is refused (0x70)
 constexpr int32_t kSymbolText = 45;  // symbol text of a word: at most 44 characters
+// Room for the symbol text of any word: letters of one or two characters and
+// two separators.
+constexpr int32_t kWordSymbols = 2 * kLetterMax + 4;
 
 bool is_empty(const elem_list &list) { return list.head.next == &list.tail; }
+
+void report(tts_context *ctx, uint16_t status) {
+  if (status && ctx->error_cb) ctx->error_cb(ctx->user, status);
+}
 
 // Appends `text` as elements without separators; on failure the elements of
 // this call are taken back, so that the pending list is as before.
@@ -156,7 +163,8 @@ uint16_t append_or_undo(tts_context *ctx, const char *text) {
 // always the start of the phrase, and the phrase is read again from there
 // like new text, in the start state.
 void start_rescan(tts_context *ctx) {
-  ctx->word_state |= 2;
+  // Every word is read again, none skipped: the overflow mark goes.
+  ctx->word_state = static_cast<uint8_t>((ctx->word_state & ~1) | 2);
   ctx->text_read = ctx->text;
   ctx->token_start = ctx->text;
   ctx->scan_state = 0;
@@ -183,7 +191,7 @@ void stamp_last(tts_context *ctx) {
 // being done already: a word that does not fit even alone would be met again
 // and again, so the scanner spells it instead (0x40). In transcription-only
 // output the utterance ends here and its text is let go (0).
-bool prepare_utterance(tts_context *ctx, uint16_t *status) {
+bool prepare_utterance(tts_context *ctx, uint16_t *status, bool report_symbols = true) {
   if (ctx->section[5] && (*status = cw_run_section(ctx, 5))) {
     if (tp_pool_empty(*status)) {
       tpe_release_all(ctx);
@@ -194,7 +202,8 @@ bool prepare_utterance(tts_context *ctx, uint16_t *status) {
     }
     return false;
   }
-  if (ctx->output_flags & 5) tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, nullptr, 0);
+  if ((ctx->output_flags & 5) && report_symbols)
+    tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, nullptr, 0);
   if (ctx->output_flags & 4) {
     tpe_release_all(ctx);
     drop_read_text(ctx);
@@ -202,6 +211,21 @@ bool prepare_utterance(tts_context *ctx, uint16_t *status) {
     return false;
   }
   return true;
+}
+
+// Appends "@." to the word on the pending list; when the pool cannot hold
+// it, the earlier words of the phrase are given up for it. On failure the
+// pending list is released and the status returned.
+uint16_t append_word_marker(tts_context *ctx) {
+  const uint16_t status = append_or_undo(ctx, tp_word_marker);
+  if (status == 0) return 0;
+  if (!is_empty(ctx->saved)) {
+    tpe_release_saved(ctx);
+    ctx->word_state |= 1;
+    if (append_or_undo(ctx, tp_word_marker) == 0) return 0;
+  }
+  tpe_release_pending(ctx);
+  return status;
 }
 
 // The word is on the saved list (after the earlier words of the phrase) and
@@ -315,11 +339,21 @@ uint16_t tp_word(tts_context *ctx, uint8_t *first, uint8_t *end) {
   if (ctx->section[3] && ctx->section[4]) {
     status = tp_word_split(ctx);
     if (status == TP_SPLIT_DONE) return tp_word_end(ctx);
-    if (status) return status;
+    if (tp_pool_empty(status)) return status;
+    if (status) {
+      // An error in the split rules is reported, and the word is read as a
+      // word that is not split: its letters go to the letter rules.
+      report(ctx, status);
+      tpe_release_pending(ctx);
+      if ((status = tp_convert(ctx, 1, letters, letters + n))) return status;
+    }
   }
-  if (ctx->langlib) {
-    char symbols[kSymbolText];
-    tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, symbols, sizeof symbols);
+  // The library takes the symbol text of a word only when all of it fits
+  // its 44 characters: its answer replaces every letter of the word, so a
+  // cut text would lose the rest. A longer word goes to the letter rules.
+  char symbols[kWordSymbols];
+  if (ctx->langlib) tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, symbols, sizeof symbols);
+  if (ctx->langlib && std::strlen(symbols) < kSymbolText) {
     // The result belongs to the library and is read in place, once converted.
     const char *result = ctx->langlib(ctx->user, symbols, 0);
     if (result) {
@@ -352,19 +386,28 @@ uint16_t tp_word_split(tts_context *ctx) {
   uint16_t status = tpe_copy_saved(ctx) == 0 ? 0 : give_up_phrase_and_copy(ctx);
   if (status) return status;
   status = cw_run_section(ctx, 3);
-  if (status) {
-    if (!tp_pool_empty(status)) return status;  // the word stays on the saved list as letters
+  if (tp_pool_empty(status)) {
     if ((status = give_up_phrase_and_copy(ctx))) return status;
-    if ((status = cw_run_section(ctx, 3))) {
-      tpe_restore(ctx);
+    status = cw_run_section(ctx, 3);
+    if (tp_pool_empty(status)) {
+      // The word alone does not fit: nothing of it stays on either list (the
+      // scanner spells it, or the re-scan reads it again).
+      tpe_release_all(ctx);
       return status;
     }
   }
-  // What the split rules made of the copy: separator, marked letters, separator.
-  char text[kSymbolText];
+  if (status) {
+    tpe_restore(ctx);  // a rule error: the word's letters back on the pending list, the phrase as it was
+    return status;
+  }
+  // What the split rules made of the copy: separator, marked letters,
+  // separator. A text longer than 44 characters is not split: cut, it would
+  // lose the end of the word.
+  char text[kWordSymbols];
   tpe_to_string(ctx, ctx->pending.head.next, &ctx->pending.tail, text, sizeof text);
   tpe_release_pending(ctx);
   tpe_restore(ctx);
+  if (std::strlen(text) >= kSymbolText) return 0;
 
   size_t length = std::strlen(text);
   const char *eq = std::strchr(text, '=');
@@ -447,25 +490,19 @@ uint16_t tp_word_end(tts_context *ctx) {
     tpe_release_saved(ctx);
     ctx->word_state |= 1;
   }
-  uint16_t status = append_or_undo(ctx, tp_word_marker);
-  if (status) {
-    bool appended = false;
-    if (!is_empty(ctx->saved)) {  // give up the earlier words of the phrase
-      tpe_release_saved(ctx);
-      ctx->word_state |= 1;
-      appended = append_or_undo(ctx, tp_word_marker) == 0;
-    }
-    if (!appended) {
-      tpe_release_pending(ctx);
-      return status;
-    }
-  }
+  uint16_t status = append_word_marker(ctx);
+  if (status) return status;
   if (!prepare_utterance(ctx, &status)) return status;
   status = cw_run_section(ctx, 2);
   if (tp_pool_empty(status) && ctx->saved_boundary) {
+    // The phrase rules ran out on the copy: the earlier words are given up
+    // and the word itself becomes the utterance, made as the copy was (end
+    // marker and section 5; its symbols have been reported already).
     tpe_restore(ctx);
     ctx->word_state |= 1;
     tpe_release_saved(ctx);
+    if ((status = append_word_marker(ctx))) return status;
+    if (!prepare_utterance(ctx, &status, false)) return status;
     status = cw_run_section(ctx, 2);
   }
   if (status) return status;

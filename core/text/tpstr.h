@@ -55,13 +55,18 @@ uint16_t tps_spell_char(tts_context *ctx, uint8_t character, int32_t alone);
 // A word: the bytes [first, end) of the text buffer. Looked up through the
 // lookup callback (a replacement is written into the buffer and scanned again
 // from the token start), then in the core lexicon; otherwise split (sections
-// 3 and 4), rewritten by the language library and converted by section 0.
+// 3 and 4), rewritten by the language library (when its symbol text fits the
+// library's 44 characters) and converted by section 0. An error in the split
+// rules goes to the error callback and the word is converted unsplit.
 uint16_t tp_word(tts_context *ctx, uint8_t *first, uint8_t *end);
 // A digit or symbol token [first, end), converted by section 1. Bytes of 128
 // or more are mapped in place through the input character set.
 uint16_t tp_string(tts_context *ctx, uint8_t *first, uint8_t *end);
 // Word split of the letters on the pending list: 0 not split (the letters
-// stay on the pending list), TP_SPLIT_DONE split and converted, or another status.
+// stay on the pending list), TP_SPLIT_DONE split and converted, a 0x40 group
+// status (nothing of the word is left on either list), or a rule error
+// (the pending list holds the word's letters or nothing; the earlier words
+// of the phrase are kept).
 uint16_t tp_word_split(tts_context *ctx);
 
 // Ends a word: word callback, stamps the pending elements with the marker and

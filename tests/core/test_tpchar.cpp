@@ -61,6 +61,14 @@ const ScanCase kScanCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scanner, Scanning, ::testing::ValuesIn(kScanCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The input filter drops a line feed and stores a carriage return.
+TEST(Scanner, LineFeedIsDroppedCarriageReturnIsStored) {
+  Rig rig;
+  rig.feed("a\nb c\rd");
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(rig.ctx->text), reinterpret_cast<char *>(rig.ctx->text_write)),
+            "ab c\rd");
+}
+
 TEST(Scanner, WithoutAnImageEveryByteIsIgnored) {
   TestCore core;
   for (char c : std::string("moon.\x17")) EXPECT_EQ(tpc_put_char(core.ctx, static_cast<uint8_t>(c)), TPC_MORE);
@@ -291,7 +299,8 @@ namespace {
 
 // Arbitrary bytes in every reading mode, with small and large pools and
 // callbacks that replace words: the scanner neither stalls nor writes past
-// its buffer, and every element goes back to the pool.
+// its buffer, the text after them is still spoken, and every element goes
+// back to the pool.
 TEST(Scanner, ArbitraryBytes) {
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -310,7 +319,9 @@ TEST(Scanner, ArbitraryBytes) {
       tts_ctrl(rig.ctx, CMD_MODE, mode);
       tts_ctrl(rig.ctx, CMD_CHARSET, mode & 3);
       std::string replacement;
+      bool replacing = true;
       rig.lookup = [&](const std::string &, const char **r) -> int16_t {
+        if (!replacing) return 0;
         const uint32_t k = next() % 8;
         if (k > 2) return 0;
         replacement.assign(next() % 20, 'q');
@@ -327,6 +338,20 @@ TEST(Scanner, ArbitraryBytes) {
         ASSERT_LE(rig.ctx->text_read, rig.ctx->text_write);
       }
       rig.put(23);
+      // Then plain text (after closing phonetic text or a marker in progress).
+      if (rig.ctx->scan_state == TPC_PHONETIC || rig.ctx->scan_state == TPC_SPELL_PHONETIC) rig.put('#');
+      while (rig.ctx->scan_state == TPC_MARKER) rig.put('x');
+      replacing = false;
+      const size_t before = rig.utterances.size();
+      rig.feed(mode & 1 ? "moon" : " moon sea.\x17");
+      if (pool >= 12) {
+        std::string tail;
+        for (size_t k = before; k < rig.utterances.size(); ++k) tail += rig.utterances[k] + " ";
+        EXPECT_NE(tail.find(mode & 1 ? "m _ _ @. _ o _ _ @. _ o _ _ @. _ n" : "m u n _"), std::string::npos) << tail;
+        if (!(mode & 1)) {
+          EXPECT_NE(tail.find("s i _"), std::string::npos) << tail;
+        }
+      }
       tts_ctrl(rig.ctx, CMD_RESET, 1);
       EXPECT_EQ(tps_free_count(rig.ctx), pool) << mode << " " << pool;
     }

@@ -136,9 +136,8 @@ TEST(Letters, TooManyLettersAreRefused) {
   }
 }
 
-// The language library gets the symbol text of the word (at most 44
-// characters, separators included); its result replaces the letters before
-// the letter rules run.
+// The language library gets the symbol text of the word, separators
+// included; its result replaces the letters before the letter rules run.
 TEST(LanguageLibrary, ResultReplacesTheLetters) {
   RuleImageBuilder b = txt::language();
   b.sections[0] = txt::rewrite_section(b, "u", {"o"});
@@ -146,34 +145,34 @@ TEST(LanguageLibrary, ResultReplacesTheLetters) {
   const char *result = "ch u";
   rig.langlib = [&](const std::string &) { return result; };
   tts_ctrl(rig.ctx, CMD_OUTPUT_FLAGS, 8);
-  rig.feed("bat moon " + std::string(50, 'z') + ".");
-  ASSERT_EQ(rig.langlib_words.size(), 2u);  // not for the lexicon word
-  EXPECT_EQ(rig.langlib_words[0], " BAT ");
-  const std::string &long_word = rig.langlib_words[1];  // cut to the 45-byte symbol text
-  EXPECT_GE(long_word.size(), 43u);
-  EXPECT_LE(long_word.size(), 44u);
-  EXPECT_EQ(long_word, " " + std::string(long_word.size() - 1, 'Z'));
+  rig.feed("bat moon zz.");
+  EXPECT_EQ(rig.langlib_words, (std::vector<std::string>{" BAT ", " ZZ "}));  // not for the lexicon word
   EXPECT_EQ(rig.utterances, (Utterances{"_ ch _ o _ _ m u n _ _ ch _ o _ ."}));
   EXPECT_EQ(rig.phonemes, (std::vector<std::string>{"ch u", "ch u"}));  // output flag bit 3
 }
 
+// A null result leaves the letters to the letter rules (here: 'A' becomes 'a').
 TEST(LanguageLibrary, NullResultKeepsTheLetters) {
-  Rig rig;
+  RuleImageBuilder b = txt::language();
+  b.sections[0] = txt::rewrite_section(b, "A", {"a"});
+  Rig rig(b);
   rig.langlib = [](const std::string &) -> const char * { return nullptr; };
   rig.feed("bat.");
   EXPECT_EQ(rig.langlib_words, (std::vector<std::string>{" BAT "}));
-  EXPECT_EQ(rig.utterances, (Utterances{"_ B A T _ ."}));
+  EXPECT_EQ(rig.utterances, (Utterances{"_ B a T _ ."}));
   EXPECT_TRUE(rig.phonemes.empty());
 }
 
 // Word splitting with sections 3 and 4 present: what section 3 leaves in the
 // word ('=' after a prefix, '-' before a suffix) splits it when the stem is
 // in the core lexicon. Here the marks are letters of the word itself ('=' is
-// a letter, and the 8-bit code 0x80 stands for '-').
+// a letter, and the 8-bit code 0x80 stands for '-'). A word that is not split
+// goes to the letter rules (here: 'O' becomes 'o'); a split word does not.
 TEST(WordSplit, PrefixStemSuffix) {
   RuleImageBuilder b = txt::language();
   b.sections[3] = txt::empty_section();
   b.sections[4] = txt::empty_section();
+  b.sections[0] = txt::rewrite_section(b, "O", {"o"});
   b.extended = true;
   b.ext_codes_lo = b.class_codes;
   b.ext_codes_hi[0] = 1;  // 0x80 is a letter
@@ -196,10 +195,10 @@ TEST(WordSplit, PrefixStemSuffix) {
       {"re=dx\x80"
        "ch",
        "_ R E = D X - C H _ ."},  // no stem: not split
-      {"dog", "_ D O G _ ."},     // nothing to split
+      {"dog", "_ D o G _ ."},     // nothing to split
       {"do\x80"
        "c=h",
-       "_ D O - C = H _ ."},  // a suffix mark before the prefix mark
+       "_ D o - C = H _ ."},  // a suffix mark before the prefix mark
   };
   for (const Case &c : cases) {
     Rig rig(b);

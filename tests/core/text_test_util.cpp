@@ -77,12 +77,20 @@ namespace {
 Rig *rig_of(void *user) { return static_cast<Rig *>(user); }
 }  // namespace
 
-std::vector<uint8_t> fixture_image(bool block) {
-  std::ifstream in(block ? PRL_FIXTURE_LANG_BLOCK : PRL_FIXTURE_LANG_RUNS, std::ios::binary);
+namespace {
+std::vector<uint8_t> image_of_file(const char *path) {
+  std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (file.size() <= 512) throw std::runtime_error("the fixture language file is missing");
+  if (file.size() <= 512) throw std::runtime_error(std::string("the fixture language file is missing: ") + path);
   return std::vector<uint8_t>(file.begin() + 512, file.end());
 }
+}  // namespace
+
+std::vector<uint8_t> fixture_image(bool block) {
+  return image_of_file(block ? PRL_FIXTURE_LANG_BLOCK : PRL_FIXTURE_LANG_RUNS);
+}
+
+std::vector<uint8_t> fixture_image_hyphen_letter() { return image_of_file(PRL_FIXTURE_LANG_HYPHEN_LETTER); }
 
 Rig::Rig(const RuleImageBuilder &b, int16_t pool, bool hold_) : Rig(b.build(), pool, hold_) {}
 

@@ -46,6 +46,8 @@ std::string symbols_of(tts_context *ctx, const phoneme_element *first, const pho
 // The compiled fixture language (tests/fixtures/lang), as a rule image in
 // file byte order: with the lexicon in first-letter runs or as a block.
 std::vector<uint8_t> fixture_image(bool block = false);
+// The compiled fixture language in which '-' is a letter (first-letter runs).
+std::vector<uint8_t> fixture_image_hyphen_letter();
 
 class Rig {
  public:
