@@ -1,11 +1,16 @@
 #include "com/com.h"
+#include "speech/audiodest.h"
+#include "speech/ttsenum.h"
 
 namespace {
 
 // The layer's own classes, each with the function that hands out its class
-// object. The speech API's enumerator and audio destination join here as the
-// speech module provides them.
-constexpr std::span<const ComOwnClass> kOwnClasses{};
+// object: the speech API's enumerator and audio destination.
+constexpr ComOwnClass kOwnClassTable[] = {
+    {&CLSID_TTSEnumerator, TTSEnumGetClassObject},
+    {&CLSID_MMAudioDest, AudioDestGetClassObject},
+};
+constexpr std::span<const ComOwnClass> kOwnClasses{kOwnClassTable};
 
 std::span<const ComOwnClass> gOwnClasses = kOwnClasses;
 

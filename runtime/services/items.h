@@ -21,13 +21,12 @@
 #include "nodelist.h"
 #include "opbatch.h"
 #include "refstring.h"
+#include "speech/speechapi.h"
 
 struct tts_context;
 
-// The buffer notification sink of the speech API. Events and items hold the
-// sink as the IUnknown part of the interface that this identifier answers.
-inline constexpr IID IID_ITTSBufNotifySink = {
-    0xE4963D40, 0xC743, 0x11CD, {0x80, 0xE5, 0x00, 0xAA, 0x00, 0x3E, 0x4B, 0x50}};
+// Events and items hold the client's buffer sink as the IUnknown part of the
+// interface that IID_ITTSBufNotifySink answers.
 
 // Event kinds.
 constexpr DWORD kEventTextStarted = 1;

@@ -3,44 +3,17 @@
 #include <cstring>
 
 #include "modetable.h"
+#include "speech/moderank.h"
 #include "textconv.h"
 
-const TTSMODEINFORANK DefaultModeRank = {
-    900,   // engine identifier
-    850,   // maker name
-    830,   // product name
-    1000,  // mode identifier
-    820,   // mode name
-    500,   // language
-    50,    // dialect
-    800,   // speaker
-    10,    // style
-    200,   // gender
-    100,   // age
-    10,    // features
-    10,    // interfaces
-    10,    // engine features
-};
+const TTSMODEINFORANK DefaultModeRank = ModeRankDefault;
 
 namespace {
 
-constexpr LANGID kPrimaryMask = 0x3FF;
-constexpr LANGID kLangEnglish = 9;
 constexpr LANGID kEnglishUS = 1033;
 constexpr LANGID kEnglishUK = 2057;
 
 char Lower7(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// Texts of fields of N characters, which a request need not terminate,
-// compared ignoring 7-bit letter case.
-template <size_t N>
-bool FieldsDiffer(const char (&a)[N], const char (&b)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    if (Lower7(a[i]) != Lower7(b[i])) return true;
-    if (a[i] == 0) return false;
-  }
-  return false;
-}
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
   for (; *a || *b; ++a, ++b)
@@ -101,9 +74,6 @@ LANGID LanguageIdOf(const char* language, const char* accent) {
     if (EqualsIgnoringCase(language, l.name)) return l.id;
   return 0;
 }
-
-// Adds without wrapping: a sum past the 32-bit range stays at its top.
-void AddWeight(DWORD& sum, DWORD weight) { sum = sum > 0xFFFFFFFFu - weight ? 0xFFFFFFFFu : sum + weight; }
 
 }  // namespace
 
@@ -229,25 +199,5 @@ DWORD CModeTable::CompareW(int32_t index, const TTSMODEINFOW* request, const TTS
 }
 
 DWORD CModeTable::Distance(const ModeRecord& record, const TTSMODEINFOA& request, const TTSMODEINFORANK& rank) const {
-  const TTSMODEINFOA& mode = record.ModeInfo;
-  DWORD sum = 0;
-  if (!(mode.gEngineID == request.gEngineID)) AddWeight(sum, rank.dwEngineID);
-  if (!(mode.gModeID == request.gModeID)) AddWeight(sum, rank.dwModeID);
-  const LANGID wanted = request.language.LanguageID;
-  const bool sameLanguage = (wanted & kPrimaryMask) == kLangEnglish
-                                ? wanted == mode.language.LanguageID
-                                : (wanted & kPrimaryMask) == mode.language.LanguageID;
-  if (!sameLanguage) AddWeight(sum, rank.dwLanguage);
-  if (mode.wGender != request.wGender) AddWeight(sum, rank.dwGender);
-  if (mode.wAge != request.wAge) AddWeight(sum, rank.dwAge);
-  if (mode.dwFeatures != request.dwFeatures) AddWeight(sum, rank.dwFeatures);
-  if (mode.dwInterfaces != request.dwInterfaces) AddWeight(sum, rank.dwInterfaces);
-  if (mode.dwEngineFeatures != request.dwEngineFeatures) AddWeight(sum, rank.dwEngineFeatures);
-  if (FieldsDiffer(mode.szMfgName, request.szMfgName)) AddWeight(sum, rank.dwMfgName);
-  if (FieldsDiffer(mode.szProductName, request.szProductName)) AddWeight(sum, rank.dwProductName);
-  if (FieldsDiffer(mode.szModeName, request.szModeName)) AddWeight(sum, rank.dwModeName);
-  if (FieldsDiffer(mode.language.szDialect, request.language.szDialect)) AddWeight(sum, rank.dwDialect);
-  if (FieldsDiffer(mode.szSpeaker, request.szSpeaker)) AddWeight(sum, rank.dwSpeaker);
-  if (FieldsDiffer(mode.szStyle, request.szStyle)) AddWeight(sum, rank.dwStyle);
-  return sum;
+  return ModeDistance(record.ModeInfo, request, rank);
 }

@@ -21,7 +21,7 @@ constexpr const char kMakerName[] = "Ostvik Sonator AB";
 constexpr const char kProductName[] = "Parlora 470";
 constexpr DWORD kModeFeatures = TTSFEATURE_ANYWORD | TTSFEATURE_VOLUME | TTSFEATURE_SPEED | TTSFEATURE_PITCH |
                                 TTSFEATURE_TAGGED | TTSFEATURE_WORDPOSITION | TTSFEATURE_PCOPTIMIZED;
-constexpr DWORD kModeInterfaces = TTSI_ITTSATTRIBUTES | TTSI_ITTSCENTRAL | TTSI_ITTSDIALOGS;
+constexpr DWORD kModeInterfaces = TTSI_ENGINEINTERFACES;
 constexpr DWORD kEngineFeatures = 0xF;
 static_assert(kModeFeatures == 0x19F && kModeInterfaces == 0xE);
 

@@ -1,49 +1,50 @@
 #include <cstring>
 
 #include "guid.h"
+#include "speech/prlapi.h"
 
 namespace {
 
 struct IidNameEntry {
   const char* name;
-  const GUID* iid;  // null while the identifier is not known to this build
+  const GUID* iid;
 };
 
 // In the order in which an identifier is compared.
 constexpr IidNameEntry kIidNames[] = {
     {"IID_IUnknown", &IID_IUnknown},
     {"IID_IClassFactory", &IID_IClassFactory},
-    {"IID_ILexPronounceW", nullptr},
-    {"IID_ILexPronounceA", nullptr},
-    {"IID_IAudio", nullptr},
-    {"IID_IAudioDest", nullptr},
-    {"IID_IAudioDestNotifySink", nullptr},
-    {"IID_IAudioMultiMediaDevice", nullptr},
-    {"IID_IAudioSource", nullptr},
-    {"IID_IAudioSourceNotifySink", nullptr},
-    {"IID_ITTSAttributesW", nullptr},
-    {"IID_ITTSAttributesA", nullptr},
-    {"IID_ITTSBufNotifySink", nullptr},
-    {"IID_ITTSCentralW", nullptr},
-    {"IID_ITTSCentralA", nullptr},
-    {"IID_ITTSDialogsW", nullptr},
-    {"IID_ITTSDialogsA", nullptr},
-    {"IID_ITTSEnumW", nullptr},
-    {"IID_ITTSEnumA", nullptr},
-    {"IID_ITTSFindW", nullptr},
-    {"IID_ITTSFindA", nullptr},
-    {"IID_ITTSNotifySinkW", nullptr},
-    {"IID_ITTSNotifySinkA", nullptr},
-    {"IID_IVTxtNotifySinkW", nullptr},
-    {"IID_IVTxtNotifySinkA", nullptr},
-    {"IID_IVoiceTextW", nullptr},
-    {"IID_IVoiceTextA", nullptr},
-    {"IID_IVTxtAttributesW", nullptr},
-    {"IID_IVTxtAttributesA", nullptr},
-    {"IID_IVTxtDialogsW", nullptr},
-    {"IID_IVTxtDialogsA", nullptr},
-    {"IID_ITTSPrlAttributes2W", nullptr},
-    {"IID_ITTSPrlAttributes2A", nullptr},
+    {"IID_ILexPronounceW", &IID_ILexPronounceW},
+    {"IID_ILexPronounceA", &IID_ILexPronounceA},
+    {"IID_IAudio", &IID_IAudio},
+    {"IID_IAudioDest", &IID_IAudioDest},
+    {"IID_IAudioDestNotifySink", &IID_IAudioDestNotifySink},
+    {"IID_IAudioMultiMediaDevice", &IID_IAudioMultiMediaDevice},
+    {"IID_IAudioSource", &IID_IAudioSource},
+    {"IID_IAudioSourceNotifySink", &IID_IAudioSourceNotifySink},
+    {"IID_ITTSAttributesW", &IID_ITTSAttributesW},
+    {"IID_ITTSAttributesA", &IID_ITTSAttributesA},
+    {"IID_ITTSBufNotifySink", &IID_ITTSBufNotifySink},
+    {"IID_ITTSCentralW", &IID_ITTSCentralW},
+    {"IID_ITTSCentralA", &IID_ITTSCentralA},
+    {"IID_ITTSDialogsW", &IID_ITTSDialogsW},
+    {"IID_ITTSDialogsA", &IID_ITTSDialogsA},
+    {"IID_ITTSEnumW", &IID_ITTSEnumW},
+    {"IID_ITTSEnumA", &IID_ITTSEnumA},
+    {"IID_ITTSFindW", &IID_ITTSFindW},
+    {"IID_ITTSFindA", &IID_ITTSFindA},
+    {"IID_ITTSNotifySinkW", &IID_ITTSNotifySinkW},
+    {"IID_ITTSNotifySinkA", &IID_ITTSNotifySinkA},
+    {"IID_IVTxtNotifySinkW", &IID_IVTxtNotifySinkW},
+    {"IID_IVTxtNotifySinkA", &IID_IVTxtNotifySinkA},
+    {"IID_IVoiceTextW", &IID_IVoiceTextW},
+    {"IID_IVoiceTextA", &IID_IVoiceTextA},
+    {"IID_IVTxtAttributesW", &IID_IVTxtAttributesW},
+    {"IID_IVTxtAttributesA", &IID_IVTxtAttributesA},
+    {"IID_IVTxtDialogsW", &IID_IVTxtDialogsW},
+    {"IID_IVTxtDialogsA", &IID_IVTxtDialogsA},
+    {"IID_ITTSPrlAttributes2W", &IID_ITTSPrlAttributes2W},
+    {"IID_ITTSPrlAttributes2A", &IID_ITTSPrlAttributes2A},
 };
 static_assert(sizeof(kIidNames) / sizeof(kIidNames[0]) == 33);
 
