@@ -2,6 +2,8 @@
 #include "resmgr.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "processlog.h"
@@ -74,13 +76,17 @@ T* CTTSResourceManager::GetOrLoad(const char* path) {
   if (!path || !*path) return nullptr;
   CScopedLock lock(&m_listLock, TRUE);
   if (T* listed = Find<T>(path)) return listed;
-  T* loaded = new T;
-  if (!loaded->Load(path)) {
-    delete loaded;  // a failed load has already given back what it took
+  // Out of memory on the way is a load that fails, and leaves nothing behind.
+  std::unique_ptr<T> loaded;
+  try {
+    loaded = std::make_unique<T>();
+    if (!loaded->Load(path)) return nullptr;  // a failed load has already given back what it took
+  } catch (const std::bad_alloc&) {
+    if (loaded) loaded->FreeData();
     return nullptr;
   }
-  AddResource(loaded);
-  return loaded;
+  AddResource(loaded.get());
+  return loaded.release();
 }
 
 CTTSLangResource* CTTSResourceManager::GetLangResource(const char* path) { return GetOrLoad<CTTSLangResource>(path); }

@@ -2,6 +2,8 @@
 // language in the registry.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "processlog.h"
 #include "regkey.h"
@@ -25,30 +27,33 @@ CRefString LangIdName(LANGID langId) {
 
 bool FitsPath(const char* path) { return std::strlen(path) < static_cast<size_t>(kMaxPath); }
 
+// A new lexicon of that path, or null when memory runs out.
+std::unique_ptr<CTTSUlexResource> NewLexicon(const char* path, LANGID langId) {
+  try {
+    return std::make_unique<CTTSUlexResource>(path, langId);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 CTTSUlexResource* CTTSResourceManager::GetUlexResource(LANGID langId, const char* path) {
   if (!path || !*path) return nullptr;
   CScopedLock lock(&m_listLock, TRUE);
   if (CTTSUlexResource* listed = Find<CTTSUlexResource>(path)) return listed;
-  auto* lexicon = new CTTSUlexResource(path, langId);
-  if (!lexicon->Load()) {
-    delete lexicon;
-    return nullptr;
-  }
-  AddResource(lexicon);
-  return lexicon;
+  std::unique_ptr<CTTSUlexResource> lexicon = NewLexicon(path, langId);
+  if (!lexicon || !lexicon->Load()) return nullptr;
+  AddResource(lexicon.get());
+  return lexicon.release();
 }
 
 CTTSUlexResource* CTTSResourceManager::CreateUlexResource(LANGID langId, const char* path) {
   if (!path || !*path) return nullptr;
-  auto* lexicon = new CTTSUlexResource(path, langId);
-  if (!lexicon->Save()) {
-    delete lexicon;
-    return nullptr;
-  }
-  AddResource(lexicon);
-  return lexicon;
+  std::unique_ptr<CTTSUlexResource> lexicon = NewLexicon(path, langId);
+  if (!lexicon || !lexicon->Save()) return nullptr;
+  AddResource(lexicon.get());
+  return lexicon.release();
 }
 
 BOOL CTTSResourceManager::GetUlexInstance(LANGID langId, CTTSUlexResource*& out, const char* path) {

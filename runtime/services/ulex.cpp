@@ -15,6 +15,9 @@
 #include "regkey.h"
 #include "sync/sync.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int32_t kExceptionLog = 45;  // "EXCEPT: Exception raised: "
@@ -74,13 +77,61 @@ CRefString SystemError(const char* what, const std::string& path) {
   return text;
 }
 
-// Writes `content` to a new file beside `path` and renames it over `path`.
-// On failure the temporary file is removed and `path` is untouched.
+// The file a save writes: the path itself, or, where the path is a symbolic
+// link, the file it leads to (which need not exist yet), so the link stays.
+bool SaveTarget(const std::string& path, std::string& target, CRefString& why) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (hops == 40) {
+      errno = ELOOP;
+      why = SystemError("cannot follow the link", path);
+      return false;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+      if (n >= 0) errno = ENAMETOOLONG;
+      why = SystemError("cannot follow the link", target);
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    if (link.empty() || link[0] != '/') {
+      const size_t slash = target.rfind('/');
+      link = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+    target = link;
+  }
+}
+
+// Whether the process may replace `target`, an existing file of mode `st`:
+// as the system says, and for the superuser, whom the system lets write
+// anything, not when the file has no write permission bit at all.
+bool MayReplace(const std::string& target, const struct stat& st) {
+  if (access(target.c_str(), W_OK) != 0) return false;
+  return geteuid() != 0 || (st.st_mode & 0222) != 0;
+}
+
+// Writes `content` to a new file beside the file the path names and renames
+// it over that file. The new file keeps the old one's permission bits, and
+// its owner and group where the process may give them. On failure the
+// temporary file is removed and the old file is untouched.
 bool ReplaceFile(const CRefString& path, const std::string& content, CRefString& why) {
+  std::string target;
+  if (!SaveTarget(SystemPath(path.Text()), target, why)) return false;
+  struct stat old;
+  const bool existed = stat(target.c_str(), &old) == 0;
+  if (existed && !MayReplace(target, old)) {
+    errno = EACCES;
+    why = SystemError("cannot write", target);
+    return false;
+  }
+
   char suffix[48];
   std::snprintf(suffix, sizeof suffix, ".~%08x-%u.tmp", GetCurrentProcessId(),
                 g_tempCounter.fetch_add(1, std::memory_order_relaxed));
-  const std::string temp = std::string(path.Text()) + suffix;
+  const std::string temp = target + suffix;
 
   HFILE file = FileOpen(temp, FileAccess::Write, FileShare::None, FileDisposition::CreateAlways);
   if (file == INVALID_HFILE) {
@@ -98,11 +149,23 @@ bool ReplaceFile(const CRefString& path, const std::string& content, CRefString&
     why = SystemError("cannot write", temp);
   else if (!(ok = FileFlush(file)))
     why = SystemError("cannot flush", temp);
+  if (ok && existed) {
+    // A handle file of the platform layer is its descriptor. The owner is
+    // given back only where the system allows it; the permission bits
+    // always are.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      if (fchown(file, old.st_uid, old.st_gid) != 0) (void)!fchown(file, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (fchmod(file, old.st_mode & 07777) != 0) {
+      ok = false;
+      why = SystemError("cannot set the permissions of", temp);
+    }
+  }
   if (!FileClose(file) && ok) {
     ok = false;
     why = SystemError("cannot close", temp);
   }
-  if (ok && std::rename(SystemPath(temp).c_str(), SystemPath(path.Text()).c_str()) != 0) {
+  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     why = SystemError("cannot rename over the lexicon", temp);
   }
@@ -160,6 +223,18 @@ void CTTSUlexResource::MarkModified() {
 }
 
 BOOL CTTSUlexResource::Load() {
+  // Out of memory on the way is a load that fails: the map is swapped in
+  // only once the whole file has been read into a map of its own.
+  try {
+    return LoadWhole();
+  } catch (const std::bad_alloc&) {
+    ProcessLogWrite(kExceptionLog, "CTTSUlexResource::Load", static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+    SetError(CRefString("out of memory reading ") + GetPath());
+    return FALSE;
+  }
+}
+
+BOOL CTTSUlexResource::LoadWhole() {
   const CRefString path = GetPath();
   if (path.IsEmpty() || std::strcmp(path.Text(), kUlexNone) == 0) {
     SetError("no lexicon file named");
@@ -210,6 +285,16 @@ BOOL CTTSUlexResource::Load() {
 
 BOOL CTTSUlexResource::Save() {
   CScopedLock saving(&m_saveLock, TRUE);
+  try {
+    return SaveWhole();
+  } catch (const std::bad_alloc&) {
+    ProcessLogWrite(kExceptionLog, "CTTSUlexResource::Save", static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+    SetError(CRefString("out of memory writing ") + GetPath());
+    return FALSE;
+  }
+}
+
+BOOL CTTSUlexResource::SaveWhole() {
   CRefString path;
   std::string content;
   uint64_t generation;

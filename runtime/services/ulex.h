@@ -19,7 +19,10 @@
 // Saving never destroys the file it replaces: the lexicon is written to a
 // temporary file in the same directory, flushed to the device and renamed
 // over the old file, so a write that fails (a full disk, say) leaves the old
-// file whole. Loading is all or nothing as well: a file that cannot be read
+// file whole. A path that is a symbolic link saves to the file it leads to;
+// the new file keeps the old one's permissions (and owner and group where the
+// process may set them), and a file the process may not write is not
+// replaced. Loading is all or nothing as well: a file that cannot be read
 // whole, or that is not a lexicon text file, changes nothing in memory.
 #pragma once
 
@@ -60,8 +63,8 @@ class CTTSUlexResource : public CTTSResource {
   // Reads the file at the path into the map, replacing what it held. 0 when
   // the file cannot be opened or read whole, is larger than
   // kUlexMaxFileBytes, holds a zero byte (not a text file) or an entry the map
-  // refuses; the map is then unchanged and GetError tells why. Clears the
-  // modified flag on success.
+  // refuses, or memory runs out; the map is then unchanged and GetError tells
+  // why. Clears the modified flag on success.
   BOOL Load();
   // Writes the map to the file at the path (see the file comment). 0 when the
   // path is empty or "<none>" or any step fails: the old file stays as it was,
@@ -106,6 +109,8 @@ class CTTSUlexResource : public CTTSResource {
   CHandleObject& GetLock() const { return m_lock; }
 
  private:
+  BOOL LoadWhole();
+  BOOL SaveWhole();
   static bool IsWordStorable(const char* word);
   static bool IsTranslationStorable(const char* translation);
   void SetError(const CRefString& error);

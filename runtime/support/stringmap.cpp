@@ -1,6 +1,5 @@
 #include "stringmap.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,10 +10,8 @@ bool SameKey(const CRefString& key, const char* text, size_t length) {
   return static_cast<size_t>(key.Length()) == length && std::memcmp(key.Text(), text, length) == 0;
 }
 
-[[noreturn]] void MapOutOfStorage() {
-  std::fputs("StringMap: out of storage\n", stderr);
-  std::abort();
-}
+// Nothing has changed when storage runs out: the caller may catch this.
+[[noreturn]] void MapOutOfStorage() { throw std::bad_alloc(); }
 
 }  // namespace
 

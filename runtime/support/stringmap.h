@@ -31,7 +31,8 @@ class StringMap {
 
   // The node of `key`, or null.
   Node* Lookup(const char* key) const;
-  // Replaces the value of an existing key, or adds a new entry.
+  // Replaces the value of an existing key, or adds a new entry. Throws
+  // std::bad_alloc, with the map unchanged, when storage runs out.
   void Insert(const CRefString& key, const CRefString& value);
   // Removes one key; its node goes back to the free list. FALSE when absent.
   BOOL Remove(const char* key);

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "refstring.h"
 #include "registry/registry.h"
 #include "resmgr.h"
 #include "runtime_fixture.h"
+#include "stringmap.h"
 #include "ulex.h"
 
 namespace {
@@ -268,6 +272,90 @@ TEST_F(UlexTest, ASaveThatFailsHalfWayLeavesTheOldFileWhole) {
   EXPECT_EQ(reloaded.GetEntryCount(), 2001);
 }
 
+// Saving through a symbolic link writes the file it leads to; the new file
+// keeps the old one's permissions and, where the process may, its owner.
+TEST_F(UlexTest, ASaveKeepsLinksPermissionsAndOwners) {
+  namespace fs = std::filesystem;
+  fs::create_directories(lexDir_ / "real");
+  const std::string target = LexPath("real/my.ulx");
+  WriteAll(target, "ULEX Name=x Language=1033\r\nold\to\r\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 1234, 1235), 0);
+  }
+  fs::create_symlink("real/my.ulx", lexDir_ / "link.ulx");
+  fs::create_symlink("link.ulx", lexDir_ / "chain.ulx");
+  fs::create_symlink("real/new.ulx", lexDir_ / "dangling.ulx");
+
+  struct Case {
+    const char* saved;    // the path the lexicon has
+    const char* written;  // the file that must hold the entries
+  };
+  const Case cases[] = {{"link.ulx", "real/my.ulx"}, {"chain.ulx", "real/my.ulx"}, {"dangling.ulx", "real/new.ulx"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    CTTSUlexResource lexicon(LexPath(c.saved).c_str(), 1033);
+    ASSERT_TRUE(lexicon.CreateEntry("moon", c.saved));
+    ASSERT_TRUE(lexicon.Save()) << lexicon.GetError().Text();
+    EXPECT_TRUE(fs::is_symlink(LexPath(c.saved)));
+    EXPECT_EQ(ReadAll(LexPath(c.written)),
+              "ULEX Name=" + LexPath(c.saved) + " Language=1033\r\nmoon\t" + c.saved + "\r\n");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 1235u);
+  }
+  EXPECT_EQ(FilesIn(lexDir_ / "real"), (std::vector<std::string>{"my.ulx", "new.ulx"}));
+  EXPECT_EQ(FilesIn(lexDir_), (std::vector<std::string>{"chain.ulx", "dangling.ulx", "link.ulx", "real"}));
+}
+
+// A file the process may not write is not replaced (the superuser counts a
+// file without any write permission as read-only), and a loop of links is
+// refused.
+TEST_F(UlexTest, ASaveLeavesReadOnlyFilesAndLinkLoopsAlone) {
+  const std::string path = LexPath("locked.ulx");
+  const std::string original = "ULEX Name=x Language=1033\r\nold\to\r\n";
+  WriteAll(path, original);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  CTTSUlexResource locked(path.c_str(), 1033);
+  locked.CreateEntry("new", "n");
+  EXPECT_FALSE(locked.Save());
+  EXPECT_NE(locked.GetError().Find("cannot write"), -1) << locked.GetError().Text();
+  EXPECT_EQ(ReadAll(path), original);
+  EXPECT_TRUE(locked.IsModified());
+
+  std::filesystem::create_symlink("b.ulx", lexDir_ / "a.ulx");
+  std::filesystem::create_symlink("a.ulx", lexDir_ / "b.ulx");
+  CTTSUlexResource looped(LexPath("a.ulx").c_str(), 1033);
+  looped.CreateEntry("new", "n");
+  EXPECT_FALSE(looped.Save());
+  EXPECT_NE(looped.GetError().Find("cannot follow the link"), -1) << looped.GetError().Text();
+  EXPECT_EQ(FilesIn(lexDir_), (std::vector<std::string>{"a.ulx", "b.ulx", "locked.ulx"}));
+}
+
+// Entries are written bucket by bucket (the text hash modulo 17, ascending),
+// each bucket's most recent entry first.
+TEST_F(UlexTest, ASavedFileListsTheEntriesInTheMapsOrder) {
+  const std::string path = LexPath("order.ulx");
+  CTTSUlexResource lexicon(path.c_str(), 1033);
+  std::vector<std::pair<uint32_t, std::string>> expected;  // (bucket, word), most recent first
+  for (int i = 0; i < 40; ++i) {
+    const std::string word = "w" + std::to_string(i * 7);
+    ASSERT_TRUE(lexicon.CreateEntry(word.c_str(), "t"));
+    expected.insert(expected.begin(), {HashText(word.c_str()) % StringMap::kBucketCount, word});
+  }
+  ASSERT_TRUE(lexicon.CreateEntry("w0", "again"));  // a replacement keeps its place
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string body = "ULEX Name=" + path + " Language=1033\r\n";
+  for (const auto& e : expected) body += e.second + "\t" + (e.second == "w0" ? "again" : "t") + "\r\n";
+  ASSERT_TRUE(lexicon.Save());
+  EXPECT_EQ(ReadAll(path), body);
+}
+
 TEST_F(UlexTest, ASaveIntoAMissingDirectoryFailsCleanly) {
   CTTSUlexResource lexicon(LexPath("no/such/dir/x.ulx").c_str(), 1033);
   lexicon.CreateEntry("a", "b");
@@ -369,6 +457,17 @@ TEST_F(UlexDefaultTest, DefaultLexiconPerLanguage) {
   EXPECT_NE(ReadAll(machineReg_).find("\"1033\"=\"/lex/en.ulx\""), std::string::npos);
   EXPECT_TRUE(manager.SetUlexDefault(1033, "/lex/en2.ulx"));
   EXPECT_EQ(QueryDefault(1033), "/lex/en2.ulx");
+}
+
+// A registry that refuses the write is reported: the default stays as it was.
+TEST_F(UlexDefaultTest, ARefusedDefaultIsReported) {
+  ASSERT_TRUE(manager.SetUlexDefault(1033, "/lex/en.ulx"));
+  ASSERT_EQ(::chmod(machineReg_.c_str(), 0444), 0);  // a store no one may write
+  EXPECT_FALSE(manager.SetUlexDefault(1033, "/lex/other.ulx"));
+  EXPECT_FALSE(manager.SetUlexDefault(1053, "/lex/sv.ulx"));
+  EXPECT_EQ(QueryDefault(1033), "/lex/en.ulx");
+  EXPECT_EQ(QueryDefault(1053), "(none)");
+  ::chmod(machineReg_.c_str(), 0644);
 }
 
 // A value longer than the engine's 260-byte path buffers is refused: cut to
