@@ -310,12 +310,14 @@ TEST(Scanner, ArbitraryBytes) {
   RuleImageBuilder b = txt::language();
   b.sections[3] = txt::empty_section();
   b.sections[4] = txt::empty_section();
+  RuleImageBuilder hyphen_letter = b;
+  hyphen_letter.class_codes['-'] = 3;  // a language whose letters include the hyphen
   const char *alphabet = "ab cd-\r\n.#12,=\x80\xE7\x01\x17\x05 moon";
   const size_t alphabet_size = std::strlen(alphabet) + 1;  // the zero byte too
   for (intptr_t mode : {8, 4, 1, 0x10, 0x88, 0x108, 0x0C}) {
     for (int16_t pool : {int16_t{2}, int16_t{12}, int16_t{60}, int16_t{3000}}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << " pool " << pool);
-      Rig rig(b, pool);
+      Rig rig(pool == 60 ? hyphen_letter : b, pool);
       tts_ctrl(rig.ctx, CMD_MODE, mode);
       tts_ctrl(rig.ctx, CMD_CHARSET, mode & 3);
       std::string replacement;
@@ -338,7 +340,9 @@ TEST(Scanner, ArbitraryBytes) {
         ASSERT_LE(rig.ctx->text_read, rig.ctx->text_write);
       }
       rig.put(23);
-      // Then plain text (after closing phonetic text or a marker in progress).
+      // Then plain text, once the bytes held are read (after closing
+      // phonetic text or a marker in progress).
+      for (int32_t i = 0; i < 1000 && rig.ctx->text_read < rig.ctx->text_write; ++i) rig.put(' ');
       if (rig.ctx->scan_state == TPC_PHONETIC || rig.ctx->scan_state == TPC_SPELL_PHONETIC) rig.put('#');
       while (rig.ctx->scan_state == TPC_MARKER) rig.put('x');
       replacing = false;
