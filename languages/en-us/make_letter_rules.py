@@ -3,7 +3,13 @@
 writes them as 51-learned.lang; run it again after the dictionary or the
 settings below change, rather than editing that file.
 
-  python3 make_letter_rules.py [--holdout N]
+  python3 make_letter_rules.py [--dict cmudict.txt] [--out 51-learned.lang]
+      [--letters "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"] [--class-bits lc0=1,lc1=2,lc2=16,lc3=31]
+      [--holdout N]
+
+The defaults are American English's: the dictionary and the output in the
+working folder, the letters of its words, and four feature bits its sounds
+do not use for the class field (each NAME=BIT becomes "feature NAME BIT").
 
 How the rules work. Every letter of a word first gets a class: the sound
 (none, one or two phonemes) it stands for. The class is kept in four
@@ -38,6 +44,8 @@ import math
 import sys
 from collections import Counter, defaultdict
 
+import argparse
+
 DICT = "cmudict.txt"
 OUT = "51-learned.lang"
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"
@@ -49,6 +57,7 @@ MIN_SPLIT = 2            # occurrences a node needs to be split further
 CLASS_BITS = ["lc0", "lc1", "lc2", "lc3"]   # feature names of the class field
 CLASS_BIT_NUMBERS = [1, 2, 16, 31]           # bits the sounds do not use
 MAX_CLASSES = 1 << len(CLASS_BITS)
+LETTER_NAMES = {"'": "apos"}                 # letters that are no name characters
 
 
 def read_dict(path):
@@ -282,11 +291,29 @@ def accuracy(words, predict):
 # --- Output -------------------------------------------------------------
 
 def symbol(ch):
-    return '" "' if ch == " " else ("\"'\"" if ch == "'" else ch)
+    """ch as a phoneme symbol of a rule: bare when it is a letter or digit,
+    else quoted."""
+    if ch.isascii() and ch.isalnum():
+        return ch
+    return '"' + ch.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
 def class_features(index):
     return "[" + " ".join(("+" if index >> b & 1 else "-") + name for b, name in enumerate(CLASS_BITS)) + "]"
+
+
+def name_part(text):
+    """text as characters of a feature name (letters, digits, '_', '-')."""
+    return "".join(c if c.isascii() and (c.isalnum() or c in "_-") else "x%02X" % ord(c) for c in text)
+
+
+def class_name(letter, sound):
+    """The name of a letter's class: the letter and the sounds it stands
+    for (A_ey, X_k_s, E_silent)."""
+    head = LETTER_NAMES.get(letter) or name_part(letter)
+    if not head[0].isalpha():
+        head = "x" + head
+    return head + "_" + ("_".join(name_part(p) for p in sound.split()) if sound else "silent")
 
 
 def write(rules, classes, path):
@@ -300,9 +327,15 @@ def write(rules, classes, path):
     for name, bit in zip(CLASS_BITS, CLASS_BIT_NUMBERS):
         lines.append(f"feature {name} {bit}")
     lines.append("")
+    index = {letter: {cls: i for i, cls in enumerate(cl)} for letter, cl in classes.items()}
+    lines.append("# The classes of each letter, named by the letter and its sounds; class 0")
+    lines.append("# is the letter's most frequent sound.")
+    for letter in LETTERS:
+        for cls, i in sorted(index.get(letter, {}).items(), key=lambda e: e[1]):
+            lines.append(f"feature {class_name(letter, cls)} {class_features(i)}")
+    lines.append("")
     lines.append("section 0")
     lines.append("")
-    index = {letter: {cls: i for i, cls in enumerate(cl)} for letter, cl in classes.items()}
     # Class 0 is each letter's most frequent sound; a letter whose root
     # decision differs starts with a rule of its own.
     by_depth = defaultdict(list)
@@ -324,7 +357,7 @@ def write(rules, classes, path):
             if left or right:
                 ctx = " / " + " ".join(symbol(c) for c in left) + (" " if left else "") + "_" + \
                       ("".join(" " + symbol(c) for c in right))
-            lines.append(f"rewrite {symbol(letter)} -> {class_features(index[letter][cls])}{ctx}")
+            lines.append(f"rewrite {symbol(letter)} -> [{class_name(letter, cls)}]{ctx}")
             count += 1
     lines.append("")
     lines.append("# Every letter becomes the sounds of its class.")
@@ -335,7 +368,7 @@ def write(rules, classes, path):
             if i == 0:
                 continue
             lines.append("rule")
-            lines.append(f"  CW_FOCUS_ELEM {{{symbol(letter)} {class_features(i)}}}")
+            lines.append(f"  CW_FOCUS_ELEM {{{symbol(letter)} [{class_name(letter, cls)}]}}")
             if cls:
                 lines.append(f"  CW_REPLACE 1 {cls}")
                 lines.append("  CW_CHANGED")
@@ -351,11 +384,33 @@ def write(rules, classes, path):
     return count
 
 
+def parse_class_bits(text):
+    bits = []
+    for item in text.split(","):
+        name, sep, bit = item.partition("=")
+        if not sep or not name or not bit.isdigit() or not 0 <= int(bit) < 32:
+            raise argparse.ArgumentTypeError(f"expected NAME=BIT with BIT from 0 to 31, found '{item}'")
+        bits.append((name, int(bit)))
+    return bits
+
+
 def main():
-    holdout = 0
-    if len(sys.argv) == 3 and sys.argv[1] == "--holdout":
-        holdout = int(sys.argv[2])
-    words = [(w, ps) for w, ps in read_dict(DICT) if all(c in LETTERS for c in w)]
+    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES
+    ap = argparse.ArgumentParser(description="Learns letter-to-sound rules from a pronouncing dictionary.")
+    ap.add_argument("--dict", default=DICT, help="the dictionary: WORD, a tab, its phonemes")
+    ap.add_argument("--out", default=OUT, help="the rules written")
+    ap.add_argument("--letters", default=LETTERS, help="the letters of the words learned from")
+    ap.add_argument("--class-bits", type=parse_class_bits,
+                    default=list(zip(CLASS_BITS, CLASS_BIT_NUMBERS)),
+                    help="the feature bits of the class field, as NAME=BIT,NAME=BIT,...")
+    ap.add_argument("--holdout", type=int, default=0, help="leave out every Nth word and report on them")
+    args = ap.parse_args()
+    LETTERS = args.letters
+    CLASS_BITS = [n for n, _ in args.class_bits]
+    CLASS_BIT_NUMBERS = [b for _, b in args.class_bits]
+    MAX_CLASSES = 1 << len(CLASS_BITS)
+    holdout = args.holdout
+    words = [(w, ps) for w, ps in read_dict(args.dict) if all(c in LETTERS for c in w)]
     if holdout:
         train = [e for i, e in enumerate(words) if i % holdout]
         test = [e for i, e in enumerate(words) if not i % holdout]
@@ -370,8 +425,8 @@ def main():
         r, n = accuracy(test, predict)
         print(f"left out {len(test)} words: {r} right ({100.0 * r / n:.1f} %)")
         return
-    count = write(rules, classes, OUT)
-    print(f"{count} class rules written to {OUT}")
+    count = write(rules, classes, args.out)
+    print(f"{count} class rules written to {args.out}")
 
 
 if __name__ == "__main__":

@@ -126,23 +126,25 @@ void push32(std::vector<uint16_t> &out, uint32_t x) {
   out.push_back(static_cast<uint16_t>(x));
 }
 
-// Splits ".last", ".first", ".hi" and ".lo" off a condition key.
+// Splits ".last", ".first", ".hi" (or ".time") and ".lo" (or ".value") off
+// a condition key.
 std::string_view strip_select(std::string_view text, uint16_t &select, bool &ok) {
   ok = true;
   for (int round = 0; round < 2; ++round) {
     auto ends = [&](std::string_view suffix) {
-      return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+      if (text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix) {
+        text.remove_suffix(suffix.size());
+        return true;
+      }
+      return false;
     };
     if (ends(".last")) {
       select |= CW_COND_LAST_WORD;
-      text.remove_suffix(5);
     } else if (ends(".first")) {
-      text.remove_suffix(6);
-    } else if (ends(".hi")) {
+    } else if (ends(".hi") || ends(".time")) {
       select |= CW_COND_HIGH_BYTE;
-      text.remove_suffix(3);
-    } else if (ends(".lo")) {
-      text.remove_suffix(3);
+    } else {
+      ends(".lo") || ends(".value");
     }
   }
   return text;
@@ -275,16 +277,51 @@ bool read_attr(const OpInfo &op, Cursor &c, const Symbols &s, std::vector<uint16
     return false;
   }
   const Token &key_tok = c.take();
+  // KEY, KEY.POINT, KEY.FIELD or KEY.POINT.FIELD: the points first (index
+  // 0), last (-2) and new (-1, the place after the last), the fields time
+  // (the high byte) and value (the low byte).
+  std::string_view key_text = key_tok.text;
+  bool have_point = false, have_field = false, high = false;
+  int64_t index = 0;
+  if (!key_tok.quoted && !s.key_of.count(std::string(key_text))) {
+    auto ends = [&](std::string_view suffix) {
+      if (key_text.size() > suffix.size() && key_text.substr(key_text.size() - suffix.size()) == suffix) {
+        key_text.remove_suffix(suffix.size());
+        return true;
+      }
+      return false;
+    };
+    if (ends(".time") || ends(".hi")) {
+      have_field = high = true;
+    } else if (ends(".value") || ends(".lo")) {
+      have_field = true;
+    }
+    if (ends(".first")) {
+      have_point = true;
+    } else if (ends(".last")) {
+      have_point = true;
+      index = -2;
+    } else if (ends(".new")) {
+      have_point = true;
+      index = -1;
+    }
+  }
   int key = 0;
-  if (!resolve_key(key_tok, key_tok.text, s, key, d)) return false;
+  if (!resolve_key(key_tok, key_text, s, key, d)) return false;
   out.push_back(static_cast<uint16_t>((mode & 0xFF) << 8 | key));
   const bool vector = key < CW_ATTR_SCALAR_KEY;
-  int64_t index = 0;
-  bool high = false;
+  if (!vector && (have_point || have_field)) {
+    d.error(key_tok.pos, "a scalar attribute has no points or fields");
+    return false;
+  }
   if (c.peek() && c.peek()->is("[")) {
     const Token &open = c.take();
     if (!vector) {
       d.error(open.pos, "a scalar attribute has no word index");
+      return false;
+    }
+    if (have_point || have_field) {
+      d.error(open.pos, "the word index comes before the field: KEY[i].time, KEY[i].value");
       return false;
     }
     if (!read_int(c, -64, 63, "word index", index, d)) return false;
@@ -294,13 +331,18 @@ bool read_attr(const OpInfo &op, Cursor &c, const Symbols &s, std::vector<uint16
     }
     c.take();
   }
-  if (c.peek() && (c.peek()->is(".hi") || c.peek()->is(".lo"))) {
-    const Token &sel = c.take();
+  const Token *sel = c.peek();
+  if (sel && (sel->is(".hi") || sel->is(".lo") || sel->is(".time") || sel->is(".value"))) {
+    c.take();
     if (!vector) {
-      d.error(sel.pos, "a scalar attribute has no byte selection");
+      d.error(sel->pos, "a scalar attribute has no byte selection");
       return false;
     }
-    high = sel.text == ".hi";
+    if (have_field) {
+      d.error(sel->pos, "the field is given twice");
+      return false;
+    }
+    high = sel->text == ".hi" || sel->text == ".time";
   }
   if (vector)
     out.push_back(static_cast<uint16_t>((index & 0x7F) << CW_ATTR_INDEX_SHIFT | (high ? CW_ATTR_HIGH_BYTE : 0)));
@@ -331,9 +373,12 @@ Symbols make_symbols(const Language &lang) {
     s.symbol_of.emplace(codes[i], lang.phonemes[i].symbol);
   }
   for (int b = 0; b < 32; ++b) {
-    s.bit_name[b] = lang.feature_names[b];
+    // A name that no source could declare (a damaged file's) is not
+    // printed: the bit stands for itself.
+    if (is_identifier(lang.feature_names[b])) s.bit_name[b] = lang.feature_names[b];
     if (!lang.feature_names[b].empty()) s.bit_of[lang.feature_names[b]] = b;
   }
+  s.sets = lang.feature_sets;
   auto add_key = [&](const std::string &name, int key) {
     auto it = s.key_of.find(name);
     if (it != s.key_of.end() && it->second != key) s.ambiguous.insert(name);
@@ -437,6 +482,16 @@ bool read_features(Cursor &c, const Symbols &s, uint32_t &value, uint32_t &mask,
     if (!t->quoted && !name.empty() && (name[0] == '+' || name[0] == '-' || name[0] == '*')) {
       sign = name[0];
       name.remove_prefix(1);
+    }
+    auto set = t->quoted ? s.sets.end() : s.sets.find(std::string(name));
+    if (set != s.sets.end()) {
+      if (sign != '+') {
+        d.error(t->pos, "feature set '" + std::string(name) + "' stands as it is: write it without '-' or '*'");
+        return false;
+      }
+      value |= set->second.first;
+      mask |= set->second.second;
+      continue;
     }
     int b = feature_bit(s, name);
     if (b < 0) {
@@ -625,7 +680,7 @@ bool format_instruction(const uint16_t *w, size_t n, const Symbols &s, std::stri
         const int cond = cw & CW_COND_CODE_MASK;
         std::string key = format_key(cw >> 8, s);
         if (cw & CW_COND_LAST_WORD) key += ".last";
-        if (cw & CW_COND_HIGH_BYTE) key += ".hi";
+        if (cw & CW_COND_HIGH_BYTE) key += (cw >> 8) < s.param_count ? ".time" : ".hi";
         std::string dest = store_name(cond);
         if (!dest.empty()) {
           add(key + " -> " + dest);
@@ -702,7 +757,17 @@ bool format_instruction(const uint16_t *w, size_t n, const Symbols &s, std::stri
         if (!need(1) || (w[p] & ~0xFE80)) return false;
         int index = (w[p] >> CW_ATTR_INDEX_SHIFT) & 0x7F;
         if (index >= 64) index -= 128;
-        text += "[" + std::to_string(index) + "]" + ((w[p] & CW_ATTR_HIGH_BYTE) ? ".hi" : ".lo");
+        const bool high = w[p] & CW_ATTR_HIGH_BYTE;
+        if (key < s.param_count) {
+          // A parameter's words are its target points: named points and fields.
+          if (index == 0 || index == -1 || index == -2)
+            text += index == 0 ? ".first" : index == -1 ? ".new" : ".last";
+          else
+            text += "[" + std::to_string(index) + "]";
+          text += high ? ".time" : ".value";
+        } else {
+          text += "[" + std::to_string(index) + "]" + (high ? ".hi" : ".lo");
+        }
         ++p;
       }
       break;

@@ -43,13 +43,14 @@ const OpInfo *find_op_code(uint16_t code);
 
 // Names a source or a dump can use in operands.
 struct Symbols {
-  std::map<std::string, int32_t> code_of;    // phoneme symbol -> code
-  std::map<int32_t, std::string> symbol_of;  // code -> symbol
-  std::map<std::string, int> bit_of;         // declared feature names -> bit
-  std::array<std::string, 32> bit_name;      // declared feature name of each bit
-  std::map<std::string, int> key_of;         // attribute and parameter names -> key
-  std::set<std::string> ambiguous;           // names that stand for more than one key
-  std::map<int, std::string> key_name;       // the name printed for a key
+  std::map<std::string, int32_t> code_of;                     // phoneme symbol -> code
+  std::map<int32_t, std::string> symbol_of;                   // code -> symbol
+  std::map<std::string, int> bit_of;                          // declared feature names -> bit
+  std::array<std::string, 32> bit_name;                       // declared feature name of each bit
+  std::map<std::string, std::pair<uint32_t, uint32_t>> sets;  // named feature sets: value, mask
+  std::map<std::string, int> key_of;                          // attribute and parameter names -> key
+  std::set<std::string> ambiguous;                            // names that stand for more than one key
+  std::map<int, std::string> key_name;                        // the name printed for a key
   int param_count = 0;
 };
 

@@ -151,6 +151,8 @@ bool decode(const std::vector<uint8_t> &file, Decoded &out, std::string &error) 
         lang.feature_names[value] = name;
       else if (kind == 2)
         lang.key_names.emplace_back(value, name);
+      else if (kind == 3 && value >= 1 && value <= 2 && name.size() > value)
+        lang.marks.emplace_back(name.substr(value), name.substr(0, value));
       else
         ok = false;
       q += 3 + name.size();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "lexer.h"
 #include "model.h"
 #include "parse.h"
 #include "print.h"
@@ -81,6 +82,34 @@ Output compile_files(const std::vector<std::string> &paths) {
   return compile_sources(sources);
 }
 
+namespace {
+
+// Why compiling `text` does not give `file`; empty when it does.
+std::vector<std::string> round_trip(const std::string &text, const std::vector<uint8_t> &file) {
+  std::vector<std::string> why;
+  Output again = compile(text, "dump");
+  for (const Diagnostic &e : again.errors) {
+    // The messages quote the text, which may hold any byte: they go into a
+    // comment line as printable characters.
+    std::string message;
+    for (char c : e.message) {
+      const auto u = static_cast<unsigned char>(c);
+      message += u >= 32 && u < 127 ? std::string(1, c) : "\\x" + hex_text(u, 2).substr(2);
+    }
+    why.push_back((e.line > 0 ? "line " + std::to_string(e.line) + ": " : std::string()) + message);
+  }
+  if (again.ok() && again.bytes != file) {
+    size_t at = 0;
+    while (at < file.size() && at < again.bytes.size() && file[at] == again.bytes[at]) ++at;
+    why.push_back("compiling this text gives another file (" + std::to_string(again.bytes.size()) + " bytes for " +
+                  std::to_string(file.size()) + ", the first difference at byte " + std::to_string(at) +
+                  "): the file holds what a source cannot say (see the notes)");
+  }
+  return why;
+}
+
+}  // namespace
+
 Dump dump(const std::vector<uint8_t> &file, std::string_view name) {
   Dump d;
   Decoded decoded;
@@ -89,7 +118,18 @@ Dump dump(const std::vector<uint8_t> &file, std::string_view name) {
     d.errors.push_back(Diagnostic{std::string(name), 0, 0, error});
     return d;
   }
-  d.text = print_language(decoded, name);
+  std::string text = print_language(decoded, name);
+  // The promise of the dump is that compiling it gives the file back: try.
+  d.lost = round_trip(text, file);
+  if (!d.lost.empty()) {
+    // Said at the top, listed at the end, so that the line numbers are
+    // those of the text as written.
+    text = "# NOT EXACT: compiling this text does not give the file back (see the end)\n" + text;
+    d.lost = round_trip(text, file);
+    text += "\n# NOT EXACT: compiling this text does not give the file back:\n";
+    for (const std::string &why : d.lost) text += "#   " + why + "\n";
+  }
+  d.text = std::move(text);
   return d;
 }
 

@@ -54,12 +54,18 @@ Output compile(std::string_view text, std::string_view name = "<source>");
 Output compile_files(const std::vector<std::string> &paths);
 
 struct Dump {
-  std::string text;  // the file as source text; compiling it gives the file back
+  std::string text;  // the file as source text
   std::vector<Diagnostic> errors;
+  // Why compiling the text does not give the file back (also written as
+  // comments at the top of the text); empty when it does.
+  std::vector<std::string> lost;
   bool ok() const { return errors.empty(); }
+  bool exact() const { return ok() && lost.empty(); }
 };
 
-// Prints a language file as source text with explanatory comments.
+// Prints a language file as source text with explanatory comments. The text
+// is compiled again: where that does not give the file back, the reasons
+// are listed in `lost` and at the top of the text.
 Dump dump(const std::vector<uint8_t> &file, std::string_view name = "<file>");
 
 // Reads a whole file; false (with a message) when it cannot be read.

@@ -78,7 +78,7 @@ void push_units(std::vector<uint8_t> &v, const std::string &s) {
 }
 
 void push_names_block(const Language &lang, std::vector<uint8_t> &img) {
-  bool any = !lang.key_names.empty();
+  bool any = !lang.key_names.empty() || !lang.marks.empty();
   for (const std::string &n : lang.feature_names) any = any || !n.empty();
   if (!any) return;
   put32(img, kWordNames, static_cast<uint32_t>(img.size()));
@@ -91,6 +91,8 @@ void push_names_block(const Language &lang, std::vector<uint8_t> &img) {
   for (int b = 0; b < 32; ++b)
     if (!lang.feature_names[b].empty()) push_name(1, static_cast<uint8_t>(b), lang.feature_names[b]);
   for (const auto &[key, name] : lang.key_names) push_name(2, key, name);
+  // A mark: the length of its symbol, then the symbol and the name.
+  for (const auto &[name, symbol] : lang.marks) push_name(3, static_cast<uint8_t>(symbol.size()), symbol + name);
   img.push_back(0);
   if (img.size() % 2) img.push_back(0);
 }

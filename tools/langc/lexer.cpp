@@ -113,6 +113,14 @@ std::vector<Line> tokenize(std::string_view text, const std::string *file, Diags
   return lines;
 }
 
+bool is_identifier(std::string_view s) {
+  if (s.empty() || !((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
 bool parse_int(std::string_view s, int64_t &value) {
   bool neg = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {

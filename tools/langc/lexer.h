@@ -47,6 +47,9 @@ class Diags {
 // its own; a '#' at the start of a bare token begins a comment.
 std::vector<Line> tokenize(std::string_view text, const std::string *file, Diags &diags);
 
+// A name: a letter, then letters, digits, '_' and '-'.
+bool is_identifier(std::string_view s);
+
 // Reads an integer token: decimal, 0x hexadecimal, optional leading '-'.
 bool parse_int(std::string_view text, int64_t &value);
 

@@ -2,7 +2,7 @@
 // language file as source text.
 //
 //   prl-langc compile SRC... -o OUT   (a SRC directory stands for its *.lang files)
-//   prl-langc dump FILE [-o OUT]
+//   prl-langc dump FILE [-o OUT]   (exit 3: the text does not compile back to the file)
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -83,14 +83,15 @@ int main(int argc, char **argv) {
       return 1;
     }
     if (output.empty()) {
-      std::fputs(d.text.c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (!write_file(output, d.text.data(), d.text.size())) {
+      std::fwrite(d.text.data(), 1, d.text.size(), stdout);
+      if (std::fflush(stdout) != 0) return 1;
+    } else if (!write_file(output, d.text.data(), d.text.size())) {
       std::fprintf(stderr, "%s: error: cannot write the file\n", output.c_str());
       return 1;
     }
-    return 0;
+    // A text that does not compile back to the file is written, and said so.
+    for (const std::string &why : d.lost) std::fprintf(stderr, "%s: not exact: %s\n", inputs[0].c_str(), why.c_str());
+    return d.lost.empty() ? 0 : 3;
   }
   return usage();
 }

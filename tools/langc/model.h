@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,6 +78,11 @@ struct Language {
   int name_count = -1;                                     // -1: the parameters from 5 on (parameters - 4)
   std::array<std::string, 32> feature_names;               // by bit; empty: not declared
   std::vector<std::pair<uint8_t, std::string>> key_names;  // declared attribute names
+  // Named feature sets (value, mask): names for rules only, not kept in the file.
+  std::map<std::string, std::pair<uint32_t, uint32_t>> feature_sets;
+  // Word marks (name, phoneme symbol) in declaration order: the symbols a
+  // marked lexicon word carries in front of its transcription.
+  std::vector<std::pair<std::string, std::string>> marks;
   std::vector<Phoneme> phonemes;
   std::array<int8_t, 128> classes{};          // class codes 0-127
   bool extended = false;                      // an extended character block is emitted

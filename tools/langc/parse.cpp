@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "code.h"
 #include "cwcodes.h"
+#include "expand.h"
 
 namespace prl::langc {
 
@@ -24,20 +26,12 @@ const ClassName kClassNames[] = {
 
 const char *const kDirectives[] = {"language", "speaker", "param",    "param-names", "feature", "attribute",
                                    "phoneme",  "class",   "extended", "digraph",     "lexicon", "word",
-                                   "section",  "rule",    "repeat",   "rewrite"};
+                                   "section",  "rule",    "repeat",   "rewrite",     "mark"};
 
 bool is_directive(const Token &t) {
   for (const char *d : kDirectives)
     if (t.is(d)) return true;
   return false;
-}
-
-bool is_identifier(std::string_view s) {
-  if (s.empty() || !((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) return false;
-  for (char c : s)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-      return false;
-  return true;
 }
 
 // The words of a ".word" line; false after an error.
@@ -104,6 +98,9 @@ class Compiler {
   // pass 2
   void resolve_phoneme(size_t index, const Block &b);
   void resolve_lexicon();
+  void resolve_feature_sets();
+  void resolve_marks();
+  void do_mark(const Line &l);
   void resolve_sections();
   bool encode_block(const RuleItem &item, std::vector<uint16_t> &out);
   bool encode_rewrite(const Line &l, std::vector<uint16_t> &out);
@@ -124,6 +121,8 @@ class Compiler {
   std::map<int, ClassSet> class_set_;  // character -> class given
   std::map<int, Pos> digraph_pos_;
   std::vector<const Line *> word_lines_;
+  std::vector<const Line *> set_lines_;   // feature NAME [...]
+  std::vector<const Line *> mark_lines_;  // mark NAME SYMBOL
   std::array<SectionDecl, kSections> sections_;
   int current_section_ = -1;  // the section that rules join, per file
 };
@@ -144,6 +143,16 @@ void Compiler::run() {
   names_.reserve(sources_.size());
   for (const Source &s : sources_) names_.push_back(s.name);
   for (size_t f = 0; f < sources_.size(); ++f) files_.push_back(tokenize(sources_[f].text, &names_[f], diags_));
+  expand_macros(files_, diags_);
+  std::set<std::string> taken;
+  for (const auto &file : files_)
+    for (const Line &l : file) {
+      const Token &t = l.tokens[0];
+      if (l.tokens.size() > 1 &&
+          (t.is("phoneme") || t.is("feature") || t.is("attribute") || t.is("param") || t.is("mark")))
+        taken.insert(l.tokens[1].text);
+    }
+  substitute_constants(files_, taken, diags_);
   const Pos whole{names_.empty() ? nullptr : &names_[0], 0, 0};
   if (sources_.empty()) diags_.error(whole, "no source given");
   for (size_t f = 0; f < files_.size(); ++f) {
@@ -176,9 +185,13 @@ void Compiler::run() {
       if (lang_.params[p].name == name)
         diags_.error(param_pos_[p], "parameter name '" + name + "' is also an attribute name");
 
-  // Pass 2: phonemes first (their codes are the rules' operands).
+  // Pass 2: phonemes first (their codes are the rules' operands), then the
+  // feature sets and marks, which name features and phonemes.
   syms_ = make_symbols(lang_);
   for (size_t p = 0; p < phoneme_blocks_.size(); ++p) resolve_phoneme(p, phoneme_blocks_[p]);
+  syms_ = make_symbols(lang_);
+  resolve_feature_sets();
+  resolve_marks();
   syms_ = make_symbols(lang_);
   resolve_lexicon();
   resolve_sections();
@@ -300,6 +313,8 @@ void Compiler::directive(size_t f, size_t &i) {
     do_lexicon(l);
   } else if (t.is("word")) {
     do_word(l);
+  } else if (t.is("mark")) {
+    do_mark(l);
   } else if (t.is("section")) {
     do_section(l);
   } else if (t.is("end")) {
@@ -309,7 +324,8 @@ void Compiler::directive(size_t f, size_t &i) {
   } else {
     diags_.error(t.pos, "unknown directive '" + t.text +
                             "': expected language, speaker, param, param-names, feature, attribute, phoneme, class, "
-                            "extended, digraph, lexicon, word, section, rule, repeat or rewrite");
+                            "extended, digraph, lexicon, word, mark, section, rule, repeat, rewrite, const, macro "
+                            "or apply");
   }
 }
 
@@ -391,7 +407,17 @@ void Compiler::do_param_names(const Line &l) {
 }
 
 void Compiler::do_feature(const Line &l) {
-  if (!expect_end(l, 3, "'feature NAME BIT'")) return;
+  if (l.tokens.size() > 2 && l.tokens[2].is("[")) {
+    // A named set: checked once all features are declared.
+    const Token &name = l.tokens[1];
+    if (!is_identifier(name.text) || name.quoted) {
+      diags_.error(name.pos, "a feature name begins with a letter and holds letters, digits, '_' and '-'");
+      return;
+    }
+    set_lines_.push_back(&l);
+    return;
+  }
+  if (!expect_end(l, 3, "'feature NAME BIT' or 'feature NAME [FEATURES]'")) return;
   const Token &name = l.tokens[1];
   if (!is_identifier(name.text) || name.quoted) {
     diags_.error(name.pos, "a feature name begins with a letter and holds letters, digits, '_' and '-'");
@@ -577,6 +603,61 @@ void Compiler::do_word(const Line &l) {
   word_lines_.push_back(&l);
 }
 
+void Compiler::do_mark(const Line &l) {
+  if (!expect_end(l, 3, "'mark NAME SYMBOL'")) return;
+  const Token &name = l.tokens[1];
+  if (!is_identifier(name.text) || name.quoted) {
+    diags_.error(name.pos, "a mark name begins with a letter and holds letters, digits, '_' and '-'");
+    return;
+  }
+  mark_lines_.push_back(&l);
+}
+
+void Compiler::resolve_feature_sets() {
+  for (const Line *l : set_lines_) {
+    const Token &name = l->tokens[1];
+    if (feature_bit(syms_, name.text) >= 0) {
+      diags_.error(name.pos, "'" + name.text + "' is already a feature name");
+      continue;
+    }
+    if (lang_.feature_sets.count(name.text)) {
+      diags_.error(name.pos, "feature set '" + name.text + "' is already declared");
+      continue;
+    }
+    Cursor c(*l, 2);
+    uint32_t v = 0, m = 0;
+    if (!read_features(c, syms_, v, m, diags_)) continue;
+    if (!c.done()) {
+      diags_.error(c.here(), "unexpected " + c.what() + " after the feature set");
+      continue;
+    }
+    lang_.feature_sets[name.text] = {v, m};
+    syms_.sets[name.text] = {v, m};  // later sets may use this one
+  }
+}
+
+void Compiler::resolve_marks() {
+  for (const Line *l : mark_lines_) {
+    const Token &name = l->tokens[1];
+    const Token &sym = l->tokens[2];
+    bool ok = true;
+    for (const auto &[n, s] : lang_.marks) {
+      if (n == name.text) {
+        diags_.error(name.pos, "mark '" + name.text + "' is already declared");
+        ok = false;
+      } else if (s == sym.text) {
+        diags_.error(sym.pos, "phoneme '" + sym.text + "' is already the mark '" + n + "'");
+        ok = false;
+      }
+    }
+    if (!syms_.code_of.count(sym.text)) {
+      diags_.error(sym.pos, "undefined phoneme '" + sym.text + "': a mark is a phoneme; declare it with 'phoneme'");
+      ok = false;
+    }
+    if (ok) lang_.marks.emplace_back(name.text, sym.text);
+  }
+}
+
 void Compiler::do_section(const Line &l) {
   if (l.tokens.size() < 2 || l.tokens.size() > 3) {
     expect_end(l, 2, "'section N' or 'section N raw' with N from 0 to 5");
@@ -738,12 +819,37 @@ void Compiler::resolve_lexicon() {
       diags_.error(w.pos, "word '" + w.text + "' is already in the lexicon (line " + std::to_string(it->second) + ")");
       continue;
     }
+    // Marks (+NAME) close the line; their symbols go in front, in the order
+    // the marks are declared.
+    size_t last = l->tokens.size();
+    std::vector<bool> marked(lang_.marks.size(), false);
+    while (last > 2) {
+      const Token &t = l->tokens[last - 1];
+      if (t.quoted || t.text.size() < 2 || t.text[0] != '+') break;
+      size_t m = 0;
+      while (m < lang_.marks.size() && lang_.marks[m].first != t.text.substr(1)) ++m;
+      if (m == lang_.marks.size()) break;
+      if (marked[m]) {
+        diags_.error(t.pos, "mark '" + lang_.marks[m].first + "' is given twice");
+        ok = false;
+      }
+      marked[m] = true;
+      --last;
+    }
+    std::vector<Token> written;
+    for (size_t m = 0; m < lang_.marks.size(); ++m)
+      if (marked[m]) written.push_back(Token{lang_.marks[m].second, true, l->tokens[1].pos});
+    written.insert(written.end(), l->tokens.begin() + 2, l->tokens.begin() + static_cast<std::ptrdiff_t>(last));
+    if (written.empty()) {
+      diags_.error(l->end, "missing operand: expected the transcription of '" + w.text + "'");
+      continue;
+    }
     // The transcription is read the way the core reads phonetic text: the
     // longest symbol first. Each written symbol must read back as itself.
     std::string trans;
     bool last_single = false;  // the last symbol read had one character
-    for (size_t k = 2; k < l->tokens.size() && ok; ++k) {
-      const Token &t = l->tokens[k];
+    for (size_t k = 0; k < written.size() && ok; ++k) {
+      const Token &t = written[k];
       if (last_single && syms_.code_of.count(trans.substr(trans.size() - 1) + t.text.substr(0, 1))) {
         diags_.error(t.pos, "'" + trans.substr(trans.size() - 1) + "' and '" + t.text.substr(0, 1) +
                                 "' read as the one symbol '" + trans.substr(trans.size() - 1) + t.text.substr(0, 1) +

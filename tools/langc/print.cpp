@@ -121,7 +121,7 @@ std::string feature_items(const Phoneme &p, const Language &lang) {
   std::string out;
   for (int b = 0; b < 32; ++b) {
     const uint32_t bit = 1u << b;
-    const bool declared = !lang.feature_names[b].empty();
+    const bool declared = is_identifier(lang.feature_names[b]);
     const std::string name = declared ? lang.feature_names[b] : "bit" + std::to_string(b);
     const bool v = p.features & bit, m = p.mask & bit;
     if (v && m)
@@ -155,7 +155,9 @@ std::string transcription(const std::string &t, const Symbols &s) {
   size_t i = 0;
   while (i < t.size()) {
     size_t n = i + 1 < t.size() && s.code_of.count(t.substr(i, 2)) ? 2 : 1;
-    out += " " + format_symbol(t.substr(i, n));
+    const std::string sym = t.substr(i, n);
+    // A bare "+x" at the end of a word line would read as a mark.
+    out += " " + (sym.size() > 1 && sym[0] == '+' ? quote_token(sym, true) : format_symbol(sym));
     i += n;
   }
   return out;
@@ -192,10 +194,13 @@ std::string print_language(const Decoded &d, std::string_view file_name) {
     if (!lang.feature_names[b].empty()) {
       if (!any_feature) out += "\n";
       any_feature = true;
-      out += "feature " + lang.feature_names[b] + " " + std::to_string(b) + "\n";
+      out += "feature " + quote_token(lang.feature_names[b]) + " " + std::to_string(b) + "\n";
     }
   if (!lang.key_names.empty()) out += "\n";
-  for (const auto &[key, name] : lang.key_names) out += "attribute " + name + " " + hex_text(key, 2) + "\n";
+  for (const auto &[key, name] : lang.key_names)
+    out += "attribute " + quote_token(name) + " " + hex_text(key, 2) + "\n";
+  if (!lang.marks.empty()) out += "\n";
+  for (const auto &[name, symbol] : lang.marks) out += "mark " + quote_token(name) + " " + format_symbol(symbol) + "\n";
 
   out += "\n";
   const std::vector<int32_t> codes = phoneme_codes(lang);
@@ -233,8 +238,17 @@ std::string print_language(const Decoded &d, std::string_view file_name) {
   }
 
   out += "\nlexicon " + std::string(lang.lex_form == LexForm::Runs ? "runs" : "block") + "\n";
-  for (const LexEntry &e : sorted_lexicon(lang.lexicon))
-    out += "word " + quote_token(e.word) + transcription(e.transcription, s) + "\n";
+  for (const LexEntry &e : sorted_lexicon(lang.lexicon)) {
+    // Mark symbols in front of the transcription, in declaration order, are
+    // written as its marks.
+    std::string rest = e.transcription, marks;
+    for (const auto &[name, symbol] : lang.marks)
+      if (rest.size() > symbol.size() && rest.compare(0, symbol.size(), symbol) == 0) {
+        rest.erase(0, symbol.size());
+        marks += " +" + name;
+      }
+    out += "word " + quote_token(e.word) + transcription(rest, s) + marks + "\n";
+  }
 
   for (int sec = 0; sec < kSections; ++sec) {
     if (!lang.sections[sec]) continue;
