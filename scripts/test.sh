@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures, builds and tests both presets.
+# Installs what is missing, then configures, builds and tests both presets,
+# then runs every fuzz target over its regression corpus and a minute of new
+# inputs (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,3 +11,5 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "=== fuzz targets ==="
+scripts/fuzz.sh 60

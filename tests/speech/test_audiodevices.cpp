@@ -6,6 +6,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "audio_sink.h"
@@ -236,6 +237,23 @@ TEST_F(AudioDevice, AlsaReleaseWhilePlayingDeliversNothingMore) {
   EXPECT_TRUE(Loop::current()->runUntil([&] { return sink_.Has("start"); }, 10000));
   ReleaseAll();  // the thread is still playing and posting
   sink_.Take();
+  Loop::current()->runUntilIdle();
+  EXPECT_EQ(sink_.Take(), "");
+  EXPECT_EQ(sink_.refs, 1u);
+}
+
+TEST_F(AudioDevice, AlsaThreadOutlivingTheLoopPostsNothing) {
+  ASSERT_EQ(setup_->OutputToPcm("null"), S_OK);
+  ASSERT_EQ(audio_->PassNotify(&sink_, IID_IAudioDestNotifySink), S_OK);
+  ASSERT_EQ(audio_->Claim(), S_OK);
+  ASSERT_EQ(audio_->Start(), S_OK);
+  CoUninitialize();  // the loop ends; then the thread plays and posts
+  const std::vector<int16_t> samples = Ramp(32000);
+  ASSERT_EQ(dest_->DataSet(samples.data(), 64000), S_OK);
+  ASSERT_EQ(audio_->UnClaim(), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ReleaseAll();
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   Loop::current()->runUntilIdle();
   EXPECT_EQ(sink_.Take(), "");
   EXPECT_EQ(sink_.refs, 1u);
