@@ -363,6 +363,7 @@ def write_flat(rules, index, lines):
 
 # Bytes of the byte code, to keep every group within a rule's length.
 MAX_RULE_BYTES = 32766
+GROUP_BYTES = MAX_RULE_BYTES   # the largest group written (smaller in tests, to split groups)
 
 
 def pattern_bytes(p):
@@ -382,11 +383,11 @@ def pack(letter, path, items, limit):
     """items under the guard of path as groups of at most limit bytes: one
     group when they fit, else several groups of the same guard, each a run of
     the items in their order (a group too large on its own is split the same
-    way). A group of one item is that item."""
+    way, down to single rules). A group of one item is that item."""
     head = 4 + pattern_bytes(path)
     flat = []
     for item in items:
-        if item_bytes(item) > limit - head:
+        if item[0] == "group" and item_bytes(item) > limit - head:
             flat.extend(pack(item[1], item[2], item[3], limit - head))
         else:
             flat.append(item)
@@ -428,7 +429,7 @@ def letter_tree(letter, found):
                 out.append(("group", letter, p + (step,), sub))
         return out
 
-    return pack(letter, (), items(root, ()), MAX_RULE_BYTES)
+    return pack(letter, (), items(root, ()), GROUP_BYTES)
 
 
 def write_trees(rules, index, lines):
@@ -551,7 +552,7 @@ def parse_class_bits(text):
 
 
 def main():
-    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES
+    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES, GROUP_BYTES
     ap = argparse.ArgumentParser(description="Learns letter-to-sound rules from a pronouncing dictionary.")
     ap.add_argument("--dict", default=DICT, help="the dictionary: WORD, a tab, its phonemes")
     ap.add_argument("--out", default=OUT, help="the rules written")
@@ -562,12 +563,17 @@ def main():
     ap.add_argument("--holdout", type=int, default=0, help="leave out every Nth word and report on them")
     ap.add_argument("--layout", choices=("trees", "flat"), default="trees",
                     help="each letter's rules as nested groups (trees) or by context length (flat)")
+    ap.add_argument("--group-bytes", type=int, default=MAX_RULE_BYTES,
+                    help="the largest group, in bytes of byte code (larger groups are split)")
     args = ap.parse_args()
     LETTERS = args.letters
     CLASS_BITS = [n for n, _ in args.class_bits]
     CLASS_BIT_NUMBERS = [b for _, b in args.class_bits]
     MAX_CLASSES = 1 << len(CLASS_BITS)
     holdout = args.holdout
+    if not 200 <= args.group_bytes <= MAX_RULE_BYTES:
+        ap.error(f"--group-bytes must lie between 200 and {MAX_RULE_BYTES}")
+    GROUP_BYTES = args.group_bytes
     words = [(w, ps) for w, ps in read_dict(args.dict) if all(c in LETTERS for c in w)]
     if holdout:
         train = [e for i, e in enumerate(words) if i % holdout]
