@@ -69,10 +69,11 @@ HRESULT CSharedObjects::GetClassObject(REFCLSID clsid, REFIID iid, void** object
   ProcessLogWrite(0, "Parlora 470", 0);
   ProcessLogWrite(0, "Version 2.2 (February 2002)", 0);
   ProcessLogWrite(21, nullptr, 0);
+  if (object) *object = nullptr;
   HRESULT hr;
   if (!object) {
     hr = E_INVALIDARG;
-  } else if (*object = nullptr; !(clsid == CLSID_PrlEngine)) {
+  } else if (!(clsid == CLSID_PrlEngine)) {
     hr = CLASS_E_CLASSNOTAVAILABLE;
   } else {
     ProcessLogWrite(23, nullptr, 0);

@@ -9,7 +9,8 @@ this script (under MPL-1.1, see HUNSPELL-DA-NOTICE).
 What is kept, and how:
 - Lower-case stems of a-z, æ, ø, å ("aa" written å, as the analyser reads
   it); a stem that is a compound of two other stems (with no link, -s-, -e-
-  or a doubled consonant and -e-) or a stem plus one of the hand-written
+  or a doubled consonant and -e-; each part of at least three letters, both
+  of at least eight) or a stem plus one of the hand-written
   native suffixes is left to the analyser's grammar. An agent noun X-er
   whose verb X-e is in the dictionary is left to the verb and its ending.
 - Nouns, adjectives and other words go to the rno* sections, verbs to the
@@ -96,9 +97,10 @@ def main():
     verbs = {s for s in lower if flags_of[s] & VERB_FLAGS}
 
     def is_compound(s):
-        for i in range(2, len(s) - 2):
+        # Parts long enough that a chance split is rare.
+        for i in range(3, len(s) - 2):
             head, tail = s[:i], s[i:]
-            if tail not in lower or len(tail) < 3:
+            if tail not in lower or len(tail) < 3 or len(head) + len(tail) < 8:
                 continue
             if head in begins:
                 return True

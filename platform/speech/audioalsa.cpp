@@ -43,6 +43,12 @@ class AlsaOutput : public AudioOutput {
     return true;
   }
 
+  size_t Delay() override {
+    snd_pcm_sframes_t frames = 0;
+    if (!pcm_ || snd_pcm_delay(pcm_, &frames) < 0 || frames < 0) return 0;
+    return static_cast<size_t>(frames);
+  }
+
   void Drain() override {
     if (pcm_) {
       snd_pcm_drain(pcm_);

@@ -274,7 +274,9 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const int64_t bytesPerSecond = 2 * static_cast<int64_t>(rate_);
-      const int64_t ahead = static_cast<int64_t>(*position) - static_cast<int64_t>(played_);
+      // Bytes a real-time device holds have left the queue but not played.
+      const int64_t playing = static_cast<int64_t>(played_) - static_cast<int64_t>(deviceHeld_);
+      const int64_t ahead = static_cast<int64_t>(*position) - playing;
       t += ahead * 10000000 / bytesPerSecond;
     }
     fileTime->dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(t));
@@ -517,6 +519,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
         lock.unlock();
         output_->Drop();
         lock.lock();
+        deviceHeld_ = 0;
         continue;
       }
       if (claimed_ && started_ && !queue_.empty()) {
@@ -524,13 +527,16 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
         TakeLocked(static_cast<size_t>(rate_ / 50) * 2, samples);
         lock.unlock();
         output_->Write(samples.data(), samples.size());
+        const size_t held = output_->Delay() * 2;
         lock.lock();
+        deviceHeld_ = std::min<QWORD>(held, played_);
         continue;
       }
       if (claimed_ && unclaimPending_ && queue_.empty()) {
         lock.unlock();
         output_->Drain();
         lock.lock();
+        deviceHeld_ = 0;
         if (claimed_ && unclaimPending_ && queue_.empty()) EndClaimLocked(AUDIOSTOP_DRAINED);
         continue;
       }
@@ -559,7 +565,8 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
 
   DWORD rate_ = 16000;
   DWORD level_ = 0xFFFFFFFFu;
-  QWORD played_ = 0;  // bytes played or flushed
+  QWORD played_ = 0;      // bytes played or flushed
+  QWORD deviceHeld_ = 0;  // of those, bytes a real-time device still holds
   std::deque<Mark> marks_;
   bool running_ = false;  // a stretch between AudioStart and AudioStop
   bool unclaimPending_ = false;

@@ -27,7 +27,8 @@
 //   - Position: PosnGet counts every byte played or flushed, so it only
 //     grows and, once the queue is empty, equals every byte accepted.
 //     ToFileTime gives the wall-clock time at which a position plays (or
-//     played), from the current position at the current rate.
+//     played), from the byte playing now (what a device still holds in its
+//     own buffer counts as not played) at the current rate.
 //   - Level: LevelSet stores any level and answers S_OK; the low 16 bits
 //     scale the samples as they play (0xFFFF leaves them as they are).
 //   - Notifications (IAudioDestNotifySink): AudioStart when data first plays

@@ -16,6 +16,8 @@ class AudioOutput {
   virtual bool Open(DWORD samplesPerSecond, std::string* error) = 0;
   // Blocks while a real-time device takes the samples.
   virtual bool Write(const int16_t* samples, size_t count) = 0;
+  // Samples written that the device has not played yet.
+  virtual size_t Delay() { return 0; }
   // Waits until what was written has played.
   virtual void Drain() {}
   // Discards what the device holds and has not played.

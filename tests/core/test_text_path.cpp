@@ -72,7 +72,8 @@ TEST(LongPhoneticText, IsCutIntoPhrasesAndTheRestIsSpoken) {
     tts_ctrl(rig.ctx, CMD_MODE, c.mode);
     rig.feed(c.text);
     rig.feed(c.next);
-    EXPECT_EQ(count(joined(rig.utterances), "a b"), c.syllables) << joined(rig.utterances);
+    const std::string all = joined(rig.utterances);
+    EXPECT_EQ(count(all, "a b"), c.syllables) << all.substr(all.size() > 200 ? all.size() - 200 : 0);
     ASSERT_GE(rig.utterances.size(), c.last.size() + 1);
     EXPECT_EQ(Utterances(rig.utterances.end() - static_cast<ptrdiff_t>(c.last.size()), rig.utterances.end()), c.last);
     EXPECT_EQ(rig.errors, Errors{});
@@ -83,36 +84,40 @@ TEST(LongPhoneticText, IsCutIntoPhrasesAndTheRestIsSpoken) {
 
 // ---- Long spelled phonetic text ---------------------------------------------------
 
-// A phonetic piece too long to be a word is spelled; when it is cut at the
-// buffer's limit the scanner stays in phonetic input, so the closing escape
-// closes it and the text after it is read as text.
+// A phonetic piece too long to be a word is spelled up to the closing
+// escape character. A cut at the buffer's limit, or a terminator, ends the
+// phrase and the scanner stays in spelled phonetic input, so the closing
+// escape closes it and the text after it is read as text.
 TEST(LongSpelledPhoneticText, StaysPhoneticAfterTheCut) {
   struct Case {
     int16_t pool;
     intptr_t mode;
-    size_t letters;
-    std::string after;  // the text after the closing escape
-    std::string next;
+    std::string text;  // then "note."
+    size_t letters;    // spelled b's
     Utterances last;
   };
+  const std::string words = "# moon sea.";
   const Case cases[] = {
-      {4000, 8, 1000, " moon sea.", "note.", {"_ n o t _ ."}},
-      {4000, 8, 700, " moon sea.", "note.", {"_ n o t _ ."}},
-      {4000, 8, 2000, " moon sea.", "note.", {"_ n o t _ ."}},
-      {600, 8, 1000, " moon sea.", "note.", {"_ n o t _ ."}},
-      {4000, 4, 1000, " moon sea.", "note.", {"_ m u n _ @.", "_ s i _ @.", "_ n o t _ @."}},
+      {4000, 8, "#" + repeat("b", 1000) + words, 1000, {"_ n o t _ ."}},
+      {4000, 8, "#" + repeat("b", 700) + words, 700, {"_ n o t _ ."}},
+      {4000, 8, "#" + repeat("b", 2000) + words, 2000, {"_ n o t _ ."}},
+      {600, 8, "#" + repeat("b", 1000) + words, 1000, {"_ n o t _ ."}},
+      {4000, 4, "#" + repeat("b", 1000) + words, 1000, {"_ m u n _ @.", "_ s i _ @.", "_ n o t _ @."}},
+      // A terminator inside the spelled text.
+      {4000, 8, "#" + repeat("b", 90) + ". bb" + words, 92, {"_ b _ _ b _ _ e s _ _ m u n _ _ s i _ .", "_ n o t _ ."}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "pool " << c.pool << " mode " << c.mode << " letters " << c.letters);
     Rig rig(txt::language(), c.pool);
     tts_ctrl(rig.ctx, CMD_MODE, c.mode);
-    rig.feed("#" + repeat("b", c.letters) + "#" + c.after);
-    rig.feed(c.next);
+    rig.feed(c.text);
+    rig.feed("note.");
     const std::string all = joined(rig.utterances);
-    EXPECT_EQ(count(all, "b"), c.letters) << all;
-    EXPECT_EQ(count(all, "m u n"), 1u) << all;
-    EXPECT_EQ(count(all, "s i"), 1u) << all;
-    EXPECT_EQ(count(all, "e s"), 2u) << all;  // the escape characters are spelled
+    const std::string end = all.substr(all.size() > 200 ? all.size() - 200 : 0);
+    EXPECT_EQ(count(all, "b"), c.letters) << end;
+    EXPECT_EQ(count(all, "m u n"), 1u) << end;
+    EXPECT_EQ(count(all, "s i"), 1u) << end;
+    EXPECT_EQ(count(all, "e s"), 2u) << end;  // the escape characters are spelled
     ASSERT_GE(rig.utterances.size(), c.last.size());
     EXPECT_EQ(Utterances(rig.utterances.end() - static_cast<ptrdiff_t>(c.last.size()), rig.utterances.end()), c.last);
     EXPECT_EQ(rig.errors, Errors{});
@@ -321,6 +326,28 @@ TEST(WordByWord, PhraseRulesRunOutOnTheCopy) {
     EXPECT_EQ(rig.utterances, c.utterances) << c.pool;
     EXPECT_EQ(rig.errors, Errors{}) << c.pool;
     EXPECT_EQ(tps_free_count(rig.ctx), c.pool);
+  }
+}
+
+// The same when the word's copy did not fit (the phrase gave up its earlier
+// words) and then section 5 runs out on the word alone: the phrase is read
+// again word by word at once, and no word of it is skipped for the earlier
+// overflow. Here section 5 makes each s twelve, so the s of "sea" can never
+// be spoken (reported) and the rest of the word is spelled; the next phrase
+// is spoken whole, word and phrase.
+TEST(WordByWord, RulesBeforeThePhraseRulesRunOutOnTheWordAlone) {
+  RuleImageBuilder b = txt::language();
+  b.sections[5] = txt::rewrite_section(b, "s", std::vector<std::string>(12, "s"));
+  for (int16_t pool : {int16_t{12}, int16_t{13}}) {
+    Rig rig(b, pool);
+    tts_ctrl(rig.ctx, CMD_MODE, 0x0C);
+    rig.feed("moon sea.");
+    rig.feed(" do.");
+    EXPECT_EQ(rig.utterances,
+              (Utterances{"_ m u n _ @.", "_ m u n _ @.", "_ e _ @.", "_ a _ @.", "_ d u _ @.", "_ d u _ ."}))
+        << pool;
+    EXPECT_EQ(rig.errors, Errors{TP_POOL_EMPTY}) << pool;
+    EXPECT_EQ(tps_free_count(rig.ctx), pool);
   }
 }
 

@@ -1,6 +1,8 @@
 // The events a client receives for its text, end to end: text in through
 // TextData, the pump's steps, and the notifications that reach the fake
 // buffer sink and tag sink, in reading by sentence and word by word.
+#include <algorithm>
+
 #include "test_core_fixture.h"
 
 namespace core_test {
@@ -106,6 +108,36 @@ TEST_F(CoreTest, WordPositionsAreTheOffsetsOfTheWordsInTheText) {
       EXPECT_EQ(h.Values("word"), c.words);
       ExpectInStreamOrder(h);
     }
+  }
+}
+
+// The same with the American English voice and ordinary text: every word
+// comes with the offset of its first letter (the pieces the voice speaks on
+// their own, such as a comma, may come with theirs too), in order, and the
+// bookmark at the word after it.
+TEST_F(CoreTest, WordPositionsWithTheRealVoice) {
+  engine.modes.clear();
+  engine.modes.push_back(MakeMode(PRL_ENUS_LANG, 0, "American English", 1033));
+  const std::string text = "Hello there, my old friend.\\mrk=1\\ This moon-3 tests 42 cats-and-dogs today.";
+  for (DWORD mode : kReadModes) {
+    SCOPED_TRACE(mode == kByWord ? "by word" : "by sentence");
+    const Heard h = HearIn(engine, mode, text.c_str());
+    ASSERT_TRUE(h.ended);
+    ExpectInStreamOrder(h);
+    const std::vector<DWORD> got = h.Values("word");
+    for (size_t k = 1; k < got.size(); ++k) EXPECT_LT(got[k - 1], got[k]);
+    for (const char *word : {"Hello", "there", "my", "old", "friend", "This", "moon", "tests", "42", "cats", "today"}) {
+      const DWORD at = static_cast<DWORD>(text.find(word));
+      EXPECT_NE(std::find(got.begin(), got.end(), at), got.end()) << word << " at " << at;
+    }
+    const Note *mark = h.Find("bookmark", 1);
+    ASSERT_NE(mark, nullptr);
+    const Note *thisWord = nullptr;
+    for (const Note &n : h.notes) {
+      if (n.kind == "word" && n.value == text.find("This")) thisWord = &n;
+    }
+    ASSERT_NE(thisWord, nullptr);
+    EXPECT_EQ(mark->position, thisWord->position);
   }
 }
 
