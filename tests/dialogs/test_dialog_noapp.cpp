@@ -14,5 +14,6 @@ TEST(DialogLibraryWithoutGui, Fails) {
   int parent = 0;
   for (int kind : {kPrlDialogAbout, kPrlDialogGeneral, kPrlDialogLexicon})
     EXPECT_EQ(show(kind, nullptr, &parent, nullptr), E_FAIL);
-  ModuleUnload(library);
+  // Kept loaded, as the engine keeps it: Qt does not expect to be unloaded.
+  (void)library;
 }

@@ -22,6 +22,9 @@
 #include "qtui.h"
 #include "scratch.h"
 
+// Fontconfig keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 template <class T = QWidget>
@@ -198,11 +201,14 @@ TEST_F(DialogWidgets, BrowserEditingFocusAndEsc) {
     EXPECT_TRUE(name->isReadOnly());
     Ctl<QPushButton>(w, 1023)->click();  // Edit Entry
     EXPECT_FALSE(translation->isReadOnly());
-    name->setFocus();
+    QFocusEvent nameFocus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(name, &nameFocus);
     QApplication::processEvents();
     EXPECT_EQ(name->selectedText(), "hello") << "focus selects all";
-    translation->setFocus();
+    QFocusEvent translationFocus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(translation, &translationFocus);
     QApplication::processEvents();
+    EXPECT_EQ(translation->textCursor().selectedText(), "h@loU");
     QTest::keyClicks(translation, "x");
     EXPECT_EQ(translation->toPlainText(), "x");
     Ctl<QPushButton>(w, 1018)->click();  // Save
@@ -280,7 +286,7 @@ TEST_F(DialogWidgets, LibraryEntry) {
   EXPECT_EQ(other, E_FAIL) << "not Qt's thread";
   WhenModal([](QWidget* w) { Ctl<QPushButton>(w, 1)->click(); });
   EXPECT_EQ(show(kPrlDialogAbout, &engine_, root_.get(), "About it"), S_OK);
-  ModuleUnload(library);
+  (void)library;  // kept loaded, as the engine keeps it
 }
 
 }  // namespace
