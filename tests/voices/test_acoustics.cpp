@@ -12,6 +12,9 @@
 //   frication-louder | a | b | factor   a's frication above factor x b's
 //   frication-middle | symbol | above|below | share
 //                  share of its frication between 2 and 4 kHz
+//   formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance
+//                  the spectrum's peak near F2 and F3 against its peak
+//                  near F1 (each within 15 % of the vowel's target), in dB
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +99,33 @@ TEST(VoiceAcoustics, VowelFormantsInSteadyState) {
       double got = nearest(found, want);
       EXPECT_NEAR(got, want, 0.10 * want);
     }
+  }
+}
+
+TEST(VoiceAcoustics, VowelFormantLevelsAgainstF1) {
+  bool found_table = false;
+  auto vowels = read("vowels.txt", &found_table);
+  auto cases = rows("acoustics", "formant-levels");
+  if (!found_table || cases.empty()) GTEST_SKIP() << "no formant-levels rows";
+  auto [before, after] = carrier("vowel-carrier");
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance";
+    SCOPED_TRACE(c[0]);
+    auto target = std::find_if(vowels.begin(), vowels.end(), [&](const Row &r) { return !r.empty() && r[0] == c[0]; });
+    ASSERT_NE(target, vowels.end()) << "not in vowels.txt";
+    auto s = v.speak_phonetic(before + c[0] + after);
+    auto [from, to] = steady_state(v);
+    ASSERT_GT(to, from);
+    double level[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      const double hz = number((*target)[static_cast<size_t>(k) + 1]);
+      level[k] = analysis::peak_level_db(s, from, to, kRate, 0.85 * hz, 1.15 * hz);
+    }
+    const double tolerance = number(c[3]);
+    EXPECT_NEAR(level[1] - level[0], number(c[1]), tolerance) << "F2 - F1";
+    EXPECT_NEAR(level[2] - level[0], number(c[2]), tolerance) << "F3 - F1";
   }
 }
 
