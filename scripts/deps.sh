@@ -3,7 +3,8 @@
 #   scripts/deps.sh [fuzz]   with fuzz: also clang and libFuzzer for the fuzz preset
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsndfile1-dev libasound2-dev python3 pocketsphinx-en-us wdanish)
+          libsndfile1-dev libasound2-dev python3 pocketsphinx-en-us wdanish
+          qt6-base-dev xvfb xdotool)
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
