@@ -5,6 +5,7 @@
 // are known by construction.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -40,9 +41,12 @@ void BM_NordlexWordList(benchmark::State &state) {
   std::string slowest_word;
   for (const std::string &w : list) {
     AnalysisInfo info;
-    const auto t0 = std::chrono::steady_clock::now();
-    nordlex::norm_analyse(nordlex::nordlex_tables(), w.c_str(), &info);
-    const double dt = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    double dt = 1e30;  // the best of three, so that a preempted call does not count
+    for (int k = 0; k < 3; ++k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      nordlex::norm_analyse(nordlex::nordlex_tables(), w.c_str(), &info);
+      dt = std::min(dt, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
     if (dt > slowest) {
       slowest = dt;
       slowest_word = w;

@@ -346,12 +346,12 @@ int lex_lookup(State &s, uint8_t category, int position) {
       const int r = lex_search(t.blob + from, t.blob + to, s.candidate, n);
       if (r < 0) continue;
       uint16_t a = sec.feature_a, b = sec.feature_b;
-      if (sec.per_word && (a == 0 || b == 0)) {
+      if (sec.per_word && a == 0) {
         const uint32_t slot = static_cast<uint32_t>(sec.bases[n]) + static_cast<uint32_t>(r);
-        if (slot >= t.per_word_count) continue;
-        if (a == 0) a = t.per_word[slot];
-        if (b == 0) b = a;
+        if (slot >= t.per_word_count) continue;  // tables that do not fit: no such entry
+        a = t.per_word[slot];
       }
+      if (sec.per_word && b == 0) b = a;
       MorphRecord &m = s.morphs[s.morph_count];
       m = {static_cast<uint8_t>(n),
            sec.left_verbatim,

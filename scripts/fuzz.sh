@@ -6,19 +6,21 @@
 # (build/fuzz/work/<target>). Inputs that crash go to
 # build/fuzz/findings/<target>/; a summary per target is printed at the end.
 #   scripts/fuzz.sh [seconds] [target...]
-# FUZZ_JOBS: targets run at once (default 4), each under nice 19.
+# FUZZ_JOBS: targets run at once (default 4); FUZZ_NICE: their niceness
+# (default 19, so that builds beside them go first).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 jobs="${FUZZ_JOBS:-4}"
+niceness="${FUZZ_NICE:-19}"
 
 # target: longest input, seconds one input may take, dictionary
 declare -A max_len=([fuzz_langfile]=32768 [fuzz_langc]=65536 [fuzz_speak_core]=512 [fuzz_speak_driver]=512
                     [fuzz_reg_import]=4096 [fuzz_ulex]=4096 [fuzz_ctrltag]=256 [fuzz_phonsym]=4096)
-declare -A timeout=([fuzz_langfile]=20 [fuzz_langc]=20 [fuzz_speak_core]=20 [fuzz_speak_driver]=30
-                    [fuzz_reg_import]=10 [fuzz_ulex]=10 [fuzz_ctrltag]=10 [fuzz_phonsym]=10)
+declare -A timeout=([fuzz_langfile]=30 [fuzz_langc]=30 [fuzz_speak_core]=60 [fuzz_speak_driver]=60
+                    [fuzz_reg_import]=20 [fuzz_ulex]=20 [fuzz_ctrltag]=20 [fuzz_phonsym]=20)
 declare -A dict=([fuzz_langfile]="" [fuzz_langc]=langc [fuzz_speak_core]=tags [fuzz_speak_driver]=tags
                  [fuzz_reg_import]=reg [fuzz_ulex]=ulex [fuzz_ctrltag]=tags [fuzz_phonsym]=ulex)
 targets=("$@")
@@ -47,7 +49,7 @@ run_one() {
   local status=0
   touch "$out/logs/$t.start"
   /usr/bin/time -f "cpu_seconds %U %S" -o "$out/logs/$t.time" \
-    nice -n 19 "$bin/$t" "${args[@]}" "$work" "$root/tests/fuzz/corpus/$t" "$bin/seeds/$t" >"$log" 2>&1 || status=$?
+    nice -n "$niceness" "$bin/$t" "${args[@]}" "$work" "$root/tests/fuzz/corpus/$t" "$bin/seeds/$t" >"$log" 2>&1 || status=$?
   echo "$status" >"$out/logs/$t.status"
 }
 

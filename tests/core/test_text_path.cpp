@@ -329,6 +329,28 @@ TEST(WordByWord, PhraseRulesRunOutOnTheCopy) {
   }
 }
 
+// The same when the word's copy did not fit (the phrase gave up its earlier
+// words) and then section 5 runs out on the word alone: the phrase is read
+// again word by word at once, and no word of it is skipped for the earlier
+// overflow. Here section 5 makes each s twelve, so the s of "sea" can never
+// be spoken (reported) and the rest of the word is spelled; the next phrase
+// is spoken whole, word and phrase.
+TEST(WordByWord, RulesBeforeThePhraseRulesRunOutOnTheWordAlone) {
+  RuleImageBuilder b = txt::language();
+  b.sections[5] = txt::rewrite_section(b, "s", std::vector<std::string>(12, "s"));
+  for (int16_t pool : {int16_t{12}, int16_t{13}}) {
+    Rig rig(b, pool);
+    tts_ctrl(rig.ctx, CMD_MODE, 0x0C);
+    rig.feed("moon sea.");
+    rig.feed(" do.");
+    EXPECT_EQ(rig.utterances,
+              (Utterances{"_ m u n _ @.", "_ m u n _ @.", "_ e _ @.", "_ a _ @.", "_ d u _ @.", "_ d u _ ."}))
+        << pool;
+    EXPECT_EQ(rig.errors, Errors{TP_POOL_EMPTY}) << pool;
+    EXPECT_EQ(tps_free_count(rig.ctx), pool);
+  }
+}
+
 // Transcription only, word by word: a word's symbols go to the phoneme
 // callback and the text read so far is let go, but not the unread text (here
 // the rest of a lookup replacement).

@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(fault == TTS_RULES_OK, "the core refuses a compiled file (fault %d)", fault);
 
   const prl::langc::Dump dumped = prl::langc::dump(out.bytes, "fuzz.prl");
-  FUZZ_CHECK(dumped.ok(), "a compiled file does not print: %s",
-             dumped.errors.empty() ? "" : dumped.errors[0].to_string().c_str());
+  FUZZ_CHECK(dumped.exact(), "a compiled file does not print exactly: %s",
+             !dumped.errors.empty() ? dumped.errors[0].to_string().c_str()
+             : !dumped.lost.empty() ? dumped.lost[0].c_str()
+                                    : "");
   const prl::langc::Output again = prl::langc::compile(dumped.text, "dump.lang");
   FUZZ_CHECK(again.ok(), "the dump of a compiled file does not compile:\n%s\n--- dump:\n%s", again.error_text().c_str(),
              dumped.text.c_str());
@@ -37,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::CappedSpeaker speaker;
   if (!speaker.Open(out.bytes)) return 0;
   speaker.Speak("moon note sea. 12, x3?");
+  speaker.Speak("x-3 - a-b -");
   return 0;
 }

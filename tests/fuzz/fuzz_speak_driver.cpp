@@ -25,10 +25,6 @@
 
 namespace {
 
-// Whether reading modes that spell (bits 0 and 1) are fuzzed beyond mode 1.
-// Off while the driver still feeds those modes for ever.
-constexpr bool kAllSpellingModes = false;
-
 // Samples per second of the stream, and the most speech a text byte may
 // give: 8 s, a spelled letter at the slowest speed with room to spare.
 constexpr QWORD kRate = 16000;
@@ -171,7 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     marks = (data[1] & 2) != 0;
     if (data[1] & 4) translation = 2 + 8 * (data[1] >> 3);
     mode = data[2] << 8 | data[3];
-    if (!kAllSpellingModes && mode != 1) mode &= ~3;
     data += 4;
     size -= 4;
   }
