@@ -23,6 +23,10 @@ inline constexpr const char* kProductName = "Parlora 470";
 inline constexpr const char* kClipboardKey = "Software\\Kestrel-Parlora AB\\Parlora 470\\Clipboard";
 inline constexpr const char* kDemoKey = "Software\\Kestrel-Parlora AB\\Parlora 470\\Demo";
 inline constexpr size_t kModeIdBufferSize = 64;
+// What both programs say when no engine can be started.
+inline constexpr const char* kEngineStartFailed =
+    "Speech Engine initialization failed. Check that:\n"
+    "The Speech API, audio software and hardware are installed on the computer.";
 
 std::string ModeIdFormat(const GUID& id);
 bool ModeIdParse(std::string_view text, GUID* id);

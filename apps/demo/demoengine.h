@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/comhost.h"
+#include "common/modeid.h"
 #include "speech/speechapi.h"
 
 class IDemoFrame {
@@ -62,9 +63,6 @@ class CTtsNotifySink : public ITTSNotifySinkA {
 
 inline constexpr size_t kDemoMaxModes = 200;
 inline constexpr const char* kDemoCloneFailed = "Couldn't clone ITTSEnum state.";
-inline constexpr const char* kEngineStartFailed =
-    "Speech Engine initialization failed. Check that:\n"
-    "The Speech API, audio software and hardware are installed on the computer.";
 
 class CDemoApp {
  public:
