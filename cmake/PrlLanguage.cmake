@@ -100,15 +100,14 @@ function(prl_install_voice)
   add_dependencies(install-voices install-voice-${V_TARGET})
 endfunction()
 
-# prl_language_generator(<code> OUTPUT file [COPY file...] COMMAND script args...)
+# prl_language_generator(<code> OUTPUT file COMMAND script args...)
 #
 # Declares a generator of the language folder: a Python script of the folder
 # that writes the committed file OUTPUT of the folder. In the arguments,
 # @SRC@ stands for the language folder, @OUT@ for the file to write and
 # @UNITS@ for the synthesizer's units file; the script runs with
-# tools/langkit on PYTHONPATH. A script that takes no @OUT@ writes OUTPUT
-# into its working folder; COPY names files of the language folder it finds
-# there.
+# tools/langkit on PYTHONPATH, in a scratch folder of the build (in the
+# language folder for regenerate-<code>).
 #
 # The CTest generated.<code>.<OUTPUT> runs the generator in a scratch folder
 # of the build and fails when its output differs from the committed file
@@ -120,20 +119,20 @@ set(PRL_UNITS_FILE ${PROJECT_SOURCE_DIR}/core/synth/synt_units.txt)
 set(PRL_LANGKIT_DIR ${PROJECT_SOURCE_DIR}/tools/langkit)
 
 function(prl_language_generator code)
-  cmake_parse_arguments(G "" "OUTPUT" "COPY;COMMAND" ${ARGN})
+  cmake_parse_arguments(G "" "OUTPUT" "COMMAND" ${ARGN})
   if(NOT G_OUTPUT OR NOT G_COMMAND)
     message(FATAL_ERROR "prl_language_generator(${code}): OUTPUT and COMMAND are required")
   endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/generated/${G_OUTPUT})
   list(POP_FRONT G_COMMAND script)
+  string(FIND "${G_COMMAND}" "@OUT@" has_out)
+  if(has_out EQUAL -1)
+    message(FATAL_ERROR "prl_language_generator(${code}): ${script} takes no @OUT@ argument")
+  endif()
   set(check_args)
   set(regen_args)
-  set(writes_out FALSE)
   foreach(arg ${G_COMMAND})
-    if(arg MATCHES "@OUT@")
-      set(writes_out TRUE)
-    endif()
     string(REPLACE "@SRC@" "${dir}" arg "${arg}")
     string(REPLACE "@UNITS@" "${PRL_UNITS_FILE}" arg "${arg}")
     string(REPLACE "@OUT@" "${work}/${G_OUTPUT}" check_arg "${arg}")
@@ -141,19 +140,12 @@ function(prl_language_generator code)
     string(APPEND check_args " \"${check_arg}\"")
     list(APPEND regen_args "${regen_arg}")
   endforeach()
-  set(copies)
-  foreach(f ${G_COPY})
-    string(APPEND copies " \"${dir}/${f}\"")
-  endforeach()
 
   set(check ${CMAKE_CURRENT_BINARY_DIR}/check-${G_OUTPUT}.cmake)
   file(CONFIGURE OUTPUT ${check} @ONLY CONTENT [=[
 # Runs the generator of @G_OUTPUT@ into the build folder and compares.
 file(REMOVE_RECURSE "@work@")
 file(MAKE_DIRECTORY "@work@")
-foreach(f@copies@)
-  file(COPY ${f} DESTINATION "@work@")
-endforeach()
 set(ENV{PYTHONPATH} "@PRL_LANGKIT_DIR@")
 execute_process(COMMAND "@Python3_EXECUTABLE@" "@dir@/@script@"@check_args@
                 WORKING_DIRECTORY "@work@" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -1,16 +1,34 @@
 #include "enginemaker.h"
 
 #include <atomic>
+#include <new>
+
+#include "engine.h"
 
 namespace {
 
-// Until the engine object exists, selecting a mode makes nothing.
-HRESULT NoEngine(CModeTable*, CTTSResourceManager*, int32_t, IUnknown*, REFIID, void** central) {
-  if (central) *central = nullptr;
-  return E_NOTIMPL;
+// A new engine object, initialised for the mode and the destination; one
+// whose initialisation fails is destroyed at once.
+HRESULT MakeEngine(CModeTable* modes, CTTSResourceManager* resources, int32_t modeIndex, IUnknown* audio, REFIID iid,
+                   void** central) {
+  if (!central) return E_INVALIDARG;
+  *central = nullptr;
+  auto* engine = new (std::nothrow) CEngine(modes, resources);
+  if (!engine) return E_OUTOFMEMORY;
+  HRESULT hr = engine->Init(modeIndex, audio);
+  if (FAILED(hr)) {
+    delete engine;
+    return hr;
+  }
+  hr = engine->QueryInterface(iid, central);
+  if (FAILED(hr)) {
+    *central = nullptr;
+    delete engine;
+  }
+  return hr;
 }
 
-std::atomic<EngineMakerFn> gMaker{NoEngine};
+std::atomic<EngineMakerFn> gMaker{MakeEngine};
 
 }  // namespace
 
@@ -19,4 +37,4 @@ HRESULT MakeEngineObject(CModeTable* modes, CTTSResourceManager* resources, int3
   return gMaker.load()(modes, resources, modeIndex, audio, iid, central);
 }
 
-void SetEngineMaker(EngineMakerFn maker) { gMaker = maker ? maker : NoEngine; }
+void SetEngineMaker(EngineMakerFn maker) { gMaker = maker ? maker : MakeEngine; }

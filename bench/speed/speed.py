@@ -8,6 +8,11 @@ times and reports the median wall time, the audio's length over that time
 flite kal16 at 16000 samples per second. A one-word text measures start-up.
 
   bench/speed/speed.py [--build build/default] [--runs 7] [--core 2] [--words 200,2000,20000]
+      [--before LANGUAGE.prl]
+
+--before adds our speak command with another language file (the rules as
+they were before a change, say) as the engines "before 16000" and "before
+22050".
 """
 import argparse
 import os
@@ -58,13 +63,16 @@ def audio_seconds(path):
         return w.getnframes() / w.getframerate()
 
 
-def engines(build):
+def engines(build, before=None):
     lang = os.path.join(build, "languages", "en-us", "en-us.prl")
     speak = os.path.join(build, "tools", "speak", "prl-speak")
     found = []
     if os.path.exists(speak):
         found.append(("ours 16000", lambda t, o: [speak, "-l", lang, "-r", "16000", "-f", t, "-o", o]))
         found.append(("ours 22050", lambda t, o: [speak, "-l", lang, "-r", "22050", "-f", t, "-o", o]))
+        if before:
+            found.append(("before 16000", lambda t, o: [speak, "-l", before, "-r", "16000", "-f", t, "-o", o]))
+            found.append(("before 22050", lambda t, o: [speak, "-l", before, "-r", "22050", "-f", t, "-o", o]))
     if shutil.which("flite"):
         found.append(("flite kal16", lambda t, o: ["flite", "-voice", "kal16", "-f", t, "-o", o]))
     if shutil.which("espeak-ng"):
@@ -78,6 +86,7 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--core", type=int, default=2)
     ap.add_argument("--words", default="200,2000,20000")
+    ap.add_argument("--before", help="another language file for our speak command, shown beside ours")
     args = ap.parse_args()
     if not shutil.which("taskset") or not os.path.exists("/usr/bin/time"):
         sys.exit("speed.py: taskset (util-linux) and GNU time (package time) are needed")
@@ -93,7 +102,7 @@ def main():
             runs = args.runs if words <= 2000 else max(3, args.runs // 2)
             if words == 1:
                 runs = 3 * args.runs
-            for name, command in engines(args.build):
+            for name, command in engines(args.build, args.before):
                 out = os.path.join(tmp, "out.wav")
                 walls, peaks = [], []
                 for _ in range(runs):

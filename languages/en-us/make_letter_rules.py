@@ -5,7 +5,7 @@ settings below change, rather than editing that file.
 
   python3 make_letter_rules.py [--dict cmudict.txt] [--out 51-learned.lang]
       [--letters "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"] [--class-bits lc0=1,lc1=2,lc2=16,lc3=31]
-      [--holdout N]
+      [--holdout N] [--layout trees|flat]
 
 The defaults are American English's: the dictionary and the output in the
 working folder, the letters of its words, and four feature bits its sounds
@@ -15,11 +15,15 @@ How the rules work. Every letter of a word first gets a class: the sound
 (none, one or two phonemes) it stands for. The class is kept in four
 feature bits of the letter's element, so the letters themselves stay in
 place and every rule sees the word's spelling, whatever other rules have
-decided already. The class rules are ordered from the most general (the
-letter alone) to the most particular (the letter with up to five letters
-on either side); each one overwrites the class of the letters it matches,
-so the most particular rule that matches a letter decides it. A second
+decided already. Each letter's class rules form a decision tree, written
+depth-first: a node's rule (the letter in some context) comes before the
+rules of the nodes below it (the same context and one letter more), so
+the most particular rule that matches a letter comes last and decides it.
+A node with more than one rule becomes a group whose guard is the node's
+context, so a word skips every branch whose context it lacks. A second
 group of rules then turns every letter into the sounds of its class.
+(--layout flat writes the same rules ordered by the length of their
+context, without groups: the same results, slower.)
 
 How they are learned. Each dictionary word is aligned letter by letter
 with its pronunciation (hard expectation-maximisation over alignments in
@@ -316,7 +320,190 @@ def class_name(letter, sound):
     return head + "_" + ("_".join(name_part(p) for p in sound.split()) if sound else "silent")
 
 
-def write(rules, classes, path):
+def context_text(p):
+    """The context of a rule's path as a rewrite writes it: " / LEFT _ RIGHT",
+    the left letters farthest first, the right ones nearest first."""
+    left = [v for n, v in sorted(p, key=lambda e: -int(e[0][1:])) if n[0] == "l"]
+    right = [v for n, v in sorted(p, key=lambda e: int(e[0][1:])) if n[0] == "r"]
+    if not left and not right:
+        return ""
+    return " / " + " ".join(symbol(c) for c in left) + (" " if left else "") + "_" + \
+           "".join(" " + symbol(c) for c in right)
+
+
+def root_rules(rules, index):
+    """Every letter's rules in the order they are learned (depth-first: a
+    node's rule before the rules below it), the letter alone first when its
+    most frequent sound is not class 0."""
+    out = {}
+    for letter in LETTERS:
+        if letter not in index:
+            continue
+        root, found, _ = rules[letter]
+        out[letter] = ([((), root)] if index[letter].get(root, 0) != 0 else []) + list(found)
+    return out
+
+
+def write_flat(rules, index, lines):
+    """The rules by the length of their context: each letter's rules spread
+    over the stretches of every length. The most particular rule that
+    matches a letter still comes last; kept to compare the trees against."""
+    by_depth = defaultdict(list)
+    for letter, found in root_rules(rules, index).items():
+        for p, cls in found:
+            by_depth[len(p)].append((letter, p, cls))
+    count = 0
+    for depth in sorted(by_depth):
+        lines.append(f"# Classes decided by {depth} letter(s) of context.")
+        for letter, p, cls in by_depth[depth]:
+            lines.append(f"rewrite {symbol(letter)} -> [{class_name(letter, cls)}]{context_text(p)}")
+            count += 1
+    return count
+
+
+# Bytes of the byte code, to keep every group within a rule's length.
+MAX_RULE_BYTES = 32766
+GROUP_BYTES = MAX_RULE_BYTES   # the largest group written (smaller in tests, to split groups)
+
+
+def pattern_bytes(p):
+    """The tests of a rewrite of path p: scan, right context, left context."""
+    left = sum(1 for n, _ in p if n[0] == "l")
+    right = len(p) - left
+    return 4 + 4 * right + (2 + 4 * left if left else 0)
+
+
+def item_bytes(item):
+    if item[0] == "rule":
+        return 4 + pattern_bytes(item[2]) + 10 + 2   # begin, length; tests; CW_SETFEAT, CW_CHANGED
+    return 4 + pattern_bytes(item[2]) + sum(item_bytes(i) for i in item[3])
+
+
+def pack(letter, path, items, limit):
+    """items under the guard of path as groups of at most limit bytes: one
+    group when they fit, else several groups of the same guard, each a run of
+    the items in their order (a group too large on its own is split the same
+    way, down to single rules). A group of one item is that item."""
+    head = 4 + pattern_bytes(path)
+    flat = []
+    for item in items:
+        if item[0] == "group" and item_bytes(item) > limit - head:
+            flat.extend(pack(item[1], item[2], item[3], limit - head))
+        else:
+            flat.append(item)
+    groups, run, size = [], [], head
+    for item in flat:
+        n = item_bytes(item)
+        if run and size + n > limit:
+            groups.append(run)
+            run, size = [], head
+        run.append(item)
+        size += n
+    if run:
+        groups.append(run)
+    return [g[0] if len(g) == 1 else ("group", letter, path, g) for g in groups]
+
+
+def letter_tree(letter, found):
+    """The rules of one letter as nested groups: every node of the decision
+    tree that holds more than one rule becomes a group whose guard is the
+    node's context, with the node's own rule first and the nodes below it
+    after. A letter occurrence is matched by the rules on its path through
+    the tree alone, deepest last, as in the flat order; the guards let a
+    word skip every branch whose context it lacks."""
+    root = {"rule": None, "kids": {}}
+    for p, cls in found:
+        node = root
+        for step in p:
+            node = node["kids"].setdefault(step, {"rule": None, "kids": {}})
+        assert node["rule"] is None, "two rules of one context"
+        node["rule"] = cls
+
+    def items(node, p):
+        out = [("rule", letter, p, node["rule"])] if node["rule"] is not None else []
+        for step, kid in node["kids"].items():
+            sub = items(kid, p + (step,))
+            if len(sub) == 1:
+                out.extend(sub)
+            elif sub:
+                out.append(("group", letter, p + (step,), sub))
+        return out
+
+    return pack(letter, (), items(root, ()), GROUP_BYTES)
+
+
+def write_trees(rules, index, lines):
+    count = 0
+
+    def emit(item, depth):
+        nonlocal count
+        pad = "  " * depth
+        if item[0] == "rule":
+            lines.append(f"{pad}rewrite {symbol(item[1])} -> [{class_name(item[1], item[3])}]{context_text(item[2])}")
+            count += 1
+            return
+        lines.append(f"{pad}group {symbol(item[1])}{context_text(item[2])}")
+        for sub in item[3]:
+            emit(sub, depth + 1)
+        lines.append(f"{pad}end")
+
+    lines.append("# Each letter's decision tree, depth-first: a group skips the rules")
+    lines.append("# below a node when the word lacks the node's context.")
+    for letter, found in root_rules(rules, index).items():
+        if not found:
+            continue
+        lines.append(f"# {symbol(letter)}: {len(found)} rule(s).")
+        for item in letter_tree(letter, found):
+            emit(item, 0)
+    return count
+
+
+def write_sounds_flat(classes, index, lines):
+    """Each class a rule that tries the letter's pattern at every element."""
+    for letter in LETTERS:
+        if letter not in index:
+            continue
+        for cls, i in sorted(index[letter].items(), key=lambda e: e[1]):
+            if i == 0:
+                continue
+            lines.append("rule")
+            lines.append(f"  CW_FOCUS_ELEM {{{symbol(letter)} [{class_name(letter, cls)}]}}")
+            if cls:
+                lines.append(f"  CW_REPLACE 1 {cls}")
+                lines.append("  CW_CHANGED")
+            else:
+                lines.append("  CW_DELETE 1")
+            lines.append("end")
+        lines.append(f"rewrite {symbol(letter)} -> {classes[letter][0]}")
+
+
+def write_sounds(classes, index, lines):
+    """The same rules, each letter's in a group that a word without the
+    letter skips; each rule scans for the letter and then tests the class
+    of the letter found (stepping back onto it from its right neighbour,
+    which is at least the word's closing separator)."""
+    for letter in LETTERS:
+        if letter not in index:
+            continue
+        lines.append(f"group {symbol(letter)}")
+        for cls, i in sorted(index[letter].items(), key=lambda e: e[1]):
+            if i == 0:
+                continue
+            lines.append("  rule")
+            lines.append(f"    CW_SCAN_CODE {symbol(letter)}")
+            lines.append("    CW_MATCH_FEAT_LEFT []")
+            lines.append(f"    CW_MATCH_FEAT_LEFT [{class_name(letter, cls)}]")
+            if cls:
+                lines.append(f"    CW_REPLACE 1 {cls}")
+                lines.append("    CW_CHANGED")
+            else:
+                lines.append("    CW_DELETE 1")
+            lines.append("  end")
+        lines.append(f"  rewrite {symbol(letter)} -> {classes[letter][0]}")
+        lines.append("end")
+
+
+def write(rules, classes, path, layout="trees"):
     lines = []
     lines.append("# Generated by make_letter_rules.py from cmudict.txt (see CMUDICT-LICENSE);")
     lines.append("# change the script or the dictionary and run it again rather than editing")
@@ -336,46 +523,16 @@ def write(rules, classes, path):
     lines.append("")
     lines.append("section 0")
     lines.append("")
-    # Class 0 is each letter's most frequent sound; a letter whose root
-    # decision differs starts with a rule of its own.
-    by_depth = defaultdict(list)
-    for letter in LETTERS:
-        if letter not in index:
-            continue
-        root, found, _ = rules[letter]
-        if index[letter].get(root, 0) != 0:
-            by_depth[0].append((letter, (), root))
-        for p, cls in found:
-            by_depth[len(p)].append((letter, p, cls))
-    count = 0
-    for depth in sorted(by_depth):
-        lines.append(f"# Classes decided by {depth} letter(s) of context.")
-        for letter, p, cls in by_depth[depth]:
-            left = [v for n, v in sorted(p, key=lambda e: -int(e[0][1:])) if n[0] == "l"]
-            right = [v for n, v in sorted(p, key=lambda e: int(e[0][1:])) if n[0] == "r"]
-            ctx = ""
-            if left or right:
-                ctx = " / " + " ".join(symbol(c) for c in left) + (" " if left else "") + "_" + \
-                      ("".join(" " + symbol(c) for c in right))
-            lines.append(f"rewrite {symbol(letter)} -> [{class_name(letter, cls)}]{ctx}")
-            count += 1
+    if layout == "flat":
+        count = write_flat(rules, index, lines)
+    else:
+        count = write_trees(rules, index, lines)
     lines.append("")
     lines.append("# Every letter becomes the sounds of its class.")
-    for letter in LETTERS:
-        if letter not in index:
-            continue
-        for cls, i in sorted(index[letter].items(), key=lambda e: e[1]):
-            if i == 0:
-                continue
-            lines.append("rule")
-            lines.append(f"  CW_FOCUS_ELEM {{{symbol(letter)} [{class_name(letter, cls)}]}}")
-            if cls:
-                lines.append(f"  CW_REPLACE 1 {cls}")
-                lines.append("  CW_CHANGED")
-            else:
-                lines.append("  CW_DELETE 1")
-            lines.append("end")
-        lines.append(f"rewrite {symbol(letter)} -> {classes[letter][0]}")
+    if layout == "flat":
+        write_sounds_flat(classes, index, lines)
+    else:
+        write_sounds(classes, index, lines)
     lines.append("")
     lines.append("# Anything still a letter is not spoken.")
     lines.append("rewrite [letter] ->")
@@ -395,7 +552,7 @@ def parse_class_bits(text):
 
 
 def main():
-    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES
+    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES, GROUP_BYTES
     ap = argparse.ArgumentParser(description="Learns letter-to-sound rules from a pronouncing dictionary.")
     ap.add_argument("--dict", default=DICT, help="the dictionary: WORD, a tab, its phonemes")
     ap.add_argument("--out", default=OUT, help="the rules written")
@@ -404,12 +561,19 @@ def main():
                     default=list(zip(CLASS_BITS, CLASS_BIT_NUMBERS)),
                     help="the feature bits of the class field, as NAME=BIT,NAME=BIT,...")
     ap.add_argument("--holdout", type=int, default=0, help="leave out every Nth word and report on them")
+    ap.add_argument("--layout", choices=("trees", "flat"), default="trees",
+                    help="each letter's rules as nested groups (trees) or by context length (flat)")
+    ap.add_argument("--group-bytes", type=int, default=MAX_RULE_BYTES,
+                    help="the largest group, in bytes of byte code (larger groups are split)")
     args = ap.parse_args()
     LETTERS = args.letters
     CLASS_BITS = [n for n, _ in args.class_bits]
     CLASS_BIT_NUMBERS = [b for _, b in args.class_bits]
     MAX_CLASSES = 1 << len(CLASS_BITS)
     holdout = args.holdout
+    if not 200 <= args.group_bytes <= MAX_RULE_BYTES:
+        ap.error(f"--group-bytes must lie between 200 and {MAX_RULE_BYTES}")
+    GROUP_BYTES = args.group_bytes
     words = [(w, ps) for w, ps in read_dict(args.dict) if all(c in LETTERS for c in w)]
     if holdout:
         train = [e for i, e in enumerate(words) if i % holdout]
@@ -425,7 +589,7 @@ def main():
         r, n = accuracy(test, predict)
         print(f"left out {len(test)} words: {r} right ({100.0 * r / n:.1f} %)")
         return
-    count = write(rules, classes, args.out)
+    count = write(rules, classes, args.out, args.layout)
     print(f"{count} class rules written to {args.out}")
 
 

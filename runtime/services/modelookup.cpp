@@ -68,14 +68,14 @@ constexpr LanguageName kLanguages[] = {
     {"swedish", 29},
 };
 
+}  // namespace
+
 LANGID LanguageIdOf(const char* language, const char* accent) {
   if (EqualsIgnoringCase(language, "english")) return EqualsIgnoringCase(accent, "american") ? kEnglishUS : kEnglishUK;
   for (const LanguageName& l : kLanguages)
     if (EqualsIgnoringCase(language, l.name)) return l.id;
   return 0;
 }
-
-}  // namespace
 
 int32_t CModeTable::GetCount() {
   CScopedLock lock(this, TRUE);

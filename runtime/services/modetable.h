@@ -49,6 +49,10 @@ static_assert(sizeof(ModeRecord) == sizeof(TTSMODEINFOA) + 5 * kMaxPath + 7 * si
 // digits beyond the 32-bit range saturates at INT32_MAX or INT32_MIN.
 int32_t RegistryNumber(const char* text);
 
+// The LANGID a language name stands for (ignoring case; "english" is British
+// unless the accent is "american"), 0 for a name not known.
+LANGID LanguageIdOf(const char* language, const char* accent);
+
 // Contiguous, growable storage of mode records.
 class CModeArray {
  public:

@@ -33,6 +33,22 @@ std::string long_vector(int words) {
   return s + "\nend\n";
 }
 
+// A rewrite inside `rules` rule blocks nested one in the other.
+std::string nested_rules(int rules) {
+  std::string s = "section 0\n";
+  for (int i = 0; i < rules; ++i) s += "rule\n";
+  s += "rewrite a ->\n";
+  for (int i = 0; i < rules; ++i) s += "end\n";
+  return s;
+}
+
+// A group of `rules` rewrites of 8 bytes each.
+std::string long_group(int rules) {
+  std::string s = "section 0\ngroup a\n";
+  for (int i = 0; i < rules; ++i) s += "  rewrite a -> b\n";
+  return s + "end\n";
+}
+
 std::string big_lexicon() {
   // About 70000 bytes of runs: beyond the first-letter index's 16-bit offsets.
   std::string s;
@@ -60,8 +76,18 @@ const BadCase kCases[] = {
     {"too many new elements", "section 0\nrule\n  CW_REPLACE 1 a a a a a a a a a a a a a a a a a a a a a a\nend\n", 11,
      58, "too many new elements"},
     {"rule without end", "section 0\nrule\n  CW_SCAN_CODE a\n  CW_CHANGED\n", 10, 1, "rule not closed"},
-    {"rule cut by the next rule", "section 0\nrule\n  CW_SCAN_CODE a\nrule\n  CW_CHANGED\nend\n", 10, 1,
-     "rule not closed: expected 'end' before 'rule' on line 12"},
+    {"rule cut by a directive", "section 0\nrule\n  CW_SCAN_CODE a\nsection 1\nrule\n  CW_CHANGED\nend\n", 10, 1,
+     "rule not closed: expected 'end' before 'section' on line 12"},
+    {"nested rule without end", "section 0\nrule\n  CW_SCAN_CODE a\nrule\n  CW_CHANGED\nend\n", 10, 1,
+     "rule not closed: expected 'end' before the end of the file"},
+    {"instruction after a nested rule", "section 0\nrule\n  CW_SCAN_CODE a\n  rewrite a ->\n  CW_CHANGED\nend\n", 13, 3,
+     "instructions come before the rules nested in a rule"},
+    {"group with an instruction", "section 0\ngroup a\n  CW_CHANGED\nend\n", 11, 3, "a group holds rules only"},
+    {"rules nested too deep", nested_rules(65), 75, 1, "rules nested too deep: at most 64"},
+    {"group too long", long_group(4100), 10, 1, "rule with the rules nested in it too long"},
+    {"empty group", "section 0\ngroup a / _ a\nend\n", 10, 1, "empty group"},
+    {"group without a pattern", "section 0\ngroup\n  rewrite a ->\nend\n", 10, 6, "expected 'group FOCUS"},
+    {"group with a replacement", "section 0\ngroup a -> a\n  rewrite a ->\nend\n", 10, 9, "undefined phoneme"},
     {"instruction without its operand", "section 0\nrule\n  CW_MATCH_CODE\nend\n", 11, 16, "expected a phoneme symbol"},
     {"pattern not closed", "section 0\nrule\n  CW_FOCUS_ELEM {a [+vowel]\nend\n", 11, 28, "element pattern not closed"},
     {"instruction outside a rule", "section 0\nCW_CHANGED\n", 10, 1, "outside a rule"},

@@ -117,6 +117,10 @@ class Fixture {
     return tables;
   }
 
+  // The built copy of a section, to spoil tables after build().
+  LexSection &built_section(int index) { return built_sections[index]; }
+  const MorphTables &built() const { return tables; }
+
   // Analyses with the built tables.
   std::string analyse(const char *word, AnalysisInfo *info = nullptr) {
     build();

@@ -318,5 +318,25 @@ TEST(AnalyserTables, EachFullTableEndsTheSearchWithTheWorkForm) {
   }
 }
 
+TEST(AnalyserTables, TablesThatDoNotFitFindNoEntry) {
+  Fixture f;
+  f.category("r");
+  LexSection r = with(plain_section("root"), 1, 0, '=');
+  r.per_word = 1;
+  r.feature_a = 0;
+  f.section(r, {{"kat", "", 0x0001}});
+  f.rule("WORD", {f.s("r")});
+  EXPECT_EQ(f.analyse("kat"), "KAT=");
+  f.build();
+  f.built_section(0).bases[3] = 60000;  // past the per-word table
+  EXPECT_STREQ(norm_analyse(f.built(), "kat"), "KAT");
+  f.build();
+  f.built_section(0).offsets[4] = 100000;  // past the blob
+  EXPECT_STREQ(norm_analyse(f.built(), "kat"), "KAT");
+  f.build();
+  f.built_section(0).offsets[4] = f.built_section(0).offsets[3] + 2;  // shorter than one entry
+  EXPECT_STREQ(norm_analyse(f.built(), "kat"), "KAT");
+}
+
 }  // namespace
 }  // namespace nordlex::test

@@ -19,6 +19,7 @@ inline constexpr int kMaxNames = 31;
 inline constexpr int kMaxAttrWords = 127;        // data length is 7 bits of bytes / 2
 inline constexpr int kMaxPhonemeTable = 0x7FFE;  // codes are signed 16-bit offsets
 inline constexpr int kMaxRuleLength = 0x7FFE;    // rule length words are read as signed 16-bit
+inline constexpr int kMaxNesting = 64;           // rules round a rule, as the engine's check allows
 inline constexpr int kSections = 6;
 inline constexpr int kClassDefault = -5;  // characters a source does not mention are skipped
 

@@ -26,7 +26,7 @@ const ClassName kClassNames[] = {
 
 const char *const kDirectives[] = {"language", "speaker", "param",    "param-names", "feature", "attribute",
                                    "phoneme",  "class",   "extended", "digraph",     "lexicon", "word",
-                                   "section",  "rule",    "repeat",   "rewrite",     "mark"};
+                                   "section",  "rule",    "repeat",   "rewrite",     "mark",    "group"};
 
 bool is_directive(const Token &t) {
   for (const char *d : kDirectives)
@@ -59,8 +59,12 @@ struct Block {
 struct RuleItem {
   bool repeat = false;   // kind 1: repeat while a pass changed the list
   bool rewrite = false;  // the one-line shorthand, else a block of instructions
+  bool group = false;    // "group PATTERN": the pattern's tests guard the nested rules
   Block block;
+  std::vector<RuleItem> nested;  // rules inside this one, after its instructions
 };
+
+bool begins_rule_block(const Token &t) { return t.is("rule") || t.is("repeat") || t.is("group"); }
 
 struct SectionDecl {
   bool seen = false;
@@ -84,6 +88,7 @@ class Compiler {
   // pass 1
   void directive(size_t file, size_t &i);
   Block take_block(size_t file, size_t &i, const char *what);
+  RuleItem take_rule(size_t file, size_t &i, int depth);
   void do_language(const Line &l);
   void do_speaker(const Line &l);
   void do_param(const Line &l);
@@ -102,8 +107,9 @@ class Compiler {
   void resolve_marks();
   void do_mark(const Line &l);
   void resolve_sections();
+  bool encode_rule(const RuleItem &item, std::vector<uint16_t> &out);
   bool encode_block(const RuleItem &item, std::vector<uint16_t> &out);
-  bool encode_rewrite(const Line &l, std::vector<uint16_t> &out);
+  bool encode_rewrite(const Line &l, bool guard, std::vector<uint16_t> &out);
   bool read_char(const Token &t, std::string_view text, int &ch);
   bool expect_end(const Line &l, size_t n, const char *usage);
 
@@ -230,6 +236,64 @@ Block Compiler::take_block(size_t file, size_t &i, const char *what) {
   return b;
 }
 
+// A rule block: "rule", "repeat" or "group PATTERN" at line i, its
+// instructions, then the rules nested inside it, up to its "end". depth is
+// the number of rules around it.
+RuleItem Compiler::take_rule(size_t f, size_t &i, int depth) {
+  const Line &head = files_[f][i++];
+  const Token &t = head.tokens[0];
+  RuleItem item;
+  item.group = t.is("group");
+  item.repeat = t.is("repeat");
+  item.block.head = &head;
+  const char *what = item.group ? "group" : item.repeat ? "repeat rule" : "rule";
+  if (!item.group && head.tokens.size() > 1)
+    diags_.error(head.tokens[1].pos,
+                 "unexpected '" + head.tokens[1].text + "': a rule block begins with '" + t.text + "' alone");
+  if (item.group && head.tokens.size() < 2)
+    diags_.error(head.end, "missing operand: expected 'group FOCUS... [/ LEFT... _ RIGHT...]'");
+  bool deep_reported = false;
+  while (i < files_[f].size()) {
+    const Line &l = files_[f][i];
+    const Token &lt = l.tokens[0];
+    if (lt.is("end")) {
+      if (l.tokens.size() > 1) diags_.error(l.tokens[1].pos, "unexpected '" + l.tokens[1].text + "' after 'end'");
+      if (item.group && item.nested.empty()) diags_.error(t.pos, "empty group: a group holds at least one rule");
+      ++i;
+      return item;
+    }
+    if (begins_rule_block(lt) || lt.is("rewrite")) {
+      if (depth >= kMaxNesting && !deep_reported) {
+        diags_.error(lt.pos, "rules nested too deep: at most " + std::to_string(kMaxNesting) + " rules round a rule");
+        deep_reported = true;
+      }
+      if (lt.is("rewrite")) {
+        item.nested.push_back({l.tokens.size() > 1 && l.tokens[1].is("repeat"), true, false, Block{&l, {}}, {}});
+        ++i;
+      } else {
+        item.nested.push_back(take_rule(f, i, depth + 1));
+      }
+      continue;
+    }
+    if (is_directive(lt)) {
+      diags_.error(t.pos, std::string(what) + " not closed: expected 'end' before '" + lt.text + "' on line " +
+                              std::to_string(lt.pos.line));
+      return item;
+    }
+    if (item.group)
+      diags_.error(lt.pos, "unexpected '" + lt.text +
+                               "': a group holds rules only (its tests are its pattern; write a rule block for "
+                               "other tests)");
+    else if (!item.nested.empty())
+      diags_.error(lt.pos, "unexpected '" + lt.text + "': instructions come before the rules nested in a rule");
+    else
+      item.block.body.push_back(&l);
+    ++i;
+  }
+  diags_.error(t.pos, std::string(what) + " not closed: expected 'end' before the end of the file");
+  return item;
+}
+
 void Compiler::directive(size_t f, size_t &i) {
   const Line &l = files_[f][i];
   const Token &t = l.tokens[0];
@@ -263,17 +327,14 @@ void Compiler::directive(size_t f, size_t &i) {
     phoneme_blocks_.push_back(std::move(b));
     return;
   }
-  if (t.is("rule") || t.is("repeat")) {
-    if (l.tokens.size() > 1)
-      diags_.error(l.tokens[1].pos,
-                   "unexpected '" + l.tokens[1].text + "': a rule block begins with '" + t.text + "' alone");
-    Block b = take_block(f, i, t.text == "rule" ? "rule" : "repeat rule");
+  if (begins_rule_block(t)) {
+    RuleItem item = take_rule(f, i, 0);
     if (current_section_ < 0) {
       diags_.error(t.pos, "rule outside a section: write 'section N' first");
     } else if (sections_[current_section_].raw) {
       diags_.error(t.pos, "section " + std::to_string(current_section_) + " is raw: it holds .word lines only");
     } else {
-      sections_[current_section_].items.push_back({t.text == "repeat", false, std::move(b)});
+      sections_[current_section_].items.push_back(std::move(item));
     }
     return;
   }
@@ -285,7 +346,7 @@ void Compiler::directive(size_t f, size_t &i) {
       diags_.error(t.pos, "section " + std::to_string(current_section_) + " is raw: it holds .word lines only");
     else
       sections_[current_section_].items.push_back(
-          {l.tokens.size() > 1 && l.tokens[1].is("repeat"), true, Block{&l, {}}});
+          {l.tokens.size() > 1 && l.tokens[1].is("repeat"), true, false, Block{&l, {}}, {}});
   } else if (t.is(".word")) {
     if (current_section_ < 0 || !sections_[current_section_].raw)
       diags_.error(t.pos, ".word outside a rule needs a raw section ('section N raw')");
@@ -322,10 +383,11 @@ void Compiler::directive(size_t f, size_t &i) {
   } else if (!t.quoted && find_op(t.text)) {
     diags_.error(t.pos, "instruction " + t.text + " outside a rule: put it inside 'rule' ... 'end'");
   } else {
-    diags_.error(t.pos, "unknown directive '" + t.text +
-                            "': expected language, speaker, param, param-names, feature, attribute, phoneme, class, "
-                            "extended, digraph, lexicon, word, mark, section, rule, repeat, rewrite, const, macro "
-                            "or apply");
+    diags_.error(t.pos,
+                 "unknown directive '" + t.text +
+                     "': expected language, speaker, param, param-names, feature, attribute, phoneme, class, "
+                     "extended, digraph, lexicon, word, mark, section, rule, repeat, rewrite, group, const, macro "
+                     "or apply");
   }
 }
 
@@ -897,27 +959,36 @@ void Compiler::resolve_sections() {
       for (const Line *l : sd.raw_lines) read_words(*l, prog, diags_);
     } else {
       prog.push_back(0);
-      for (const RuleItem &item : sd.items) {
-        std::vector<uint16_t> rule;
-        if (!encode_block(item, rule)) continue;
-        const size_t length = 2 * rule.size() + 2;
-        if (length > static_cast<size_t>(kMaxRuleLength)) {
-          diags_.error(item.block.head->tokens[0].pos, "rule too long: " + std::to_string(length) + " bytes, at most " +
-                                                           std::to_string(kMaxRuleLength));
-          continue;
-        }
-        prog.push_back(static_cast<uint16_t>(item.repeat ? CW_RULE_REPEAT : CW_RULE));
-        prog.push_back(static_cast<uint16_t>(length));
-        prog.insert(prog.end(), rule.begin(), rule.end());
-      }
+      for (const RuleItem &item : sd.items) encode_rule(item, prog);
       prog.push_back(CW_END);
     }
     lang_.sections[s] = std::move(prog);
   }
 }
 
+// Appends the rule with its begin and length words; its length spans the
+// rules nested inside it.
+bool Compiler::encode_rule(const RuleItem &item, std::vector<uint16_t> &out) {
+  std::vector<uint16_t> rule;
+  bool ok = encode_block(item, rule);
+  for (const RuleItem &n : item.nested) ok = encode_rule(n, rule) && ok;
+  if (!ok) return false;
+  const size_t length = 2 * rule.size() + 2;
+  if (length > static_cast<size_t>(kMaxRuleLength)) {
+    diags_.error(item.block.head->tokens[0].pos,
+                 std::string(item.nested.empty() ? "rule" : "rule with the rules nested in it") +
+                     " too long: " + std::to_string(length) + " bytes, at most " + std::to_string(kMaxRuleLength));
+    return false;
+  }
+  out.push_back(static_cast<uint16_t>(item.repeat ? CW_RULE_REPEAT : CW_RULE));
+  out.push_back(static_cast<uint16_t>(length));
+  out.insert(out.end(), rule.begin(), rule.end());
+  return true;
+}
+
 bool Compiler::encode_block(const RuleItem &item, std::vector<uint16_t> &out) {
-  if (item.rewrite) return encode_rewrite(*item.block.head, out);
+  if (item.rewrite) return encode_rewrite(*item.block.head, false, out);
+  if (item.group) return encode_rewrite(*item.block.head, true, out);
   bool ok = true;
   for (const Line *l : item.block.body) {
     const Token &t = l->tokens[0];
@@ -939,9 +1010,10 @@ bool Compiler::encode_block(const RuleItem &item, std::vector<uint16_t> &out) {
 
 // rewrite [repeat] FOCUS... -> NEW... [/ LEFT... _ RIGHT...]
 // rewrite [repeat] FOCUS -> [FEATURES] [/ LEFT... _ RIGHT...]
-bool Compiler::encode_rewrite(const Line &l, std::vector<uint16_t> &out) {
+// group FOCUS... [/ LEFT... _ RIGHT...]   (guard: the tests alone)
+bool Compiler::encode_rewrite(const Line &l, bool guard, std::vector<uint16_t> &out) {
   size_t k = 1;
-  if (k < l.tokens.size() && l.tokens[k].is("repeat")) ++k;
+  if (!guard && k < l.tokens.size() && l.tokens[k].is("repeat")) ++k;
   struct Item {
     bool feat = false, optional = false;
     uint16_t code = 0;
@@ -980,20 +1052,28 @@ bool Compiler::encode_rewrite(const Line &l, std::vector<uint16_t> &out) {
     }
   };
   std::vector<Item> focus, repl, left, right;
-  if (!read_items(focus, {"->"}, false)) return false;
-  if (c.done()) {
-    diags_.error(c.here(), "expected '->' and the replacement in the rewrite");
-    return false;
+  if (guard) {
+    if (!read_items(focus, {"/"}, false)) return false;
+    if (focus.empty()) {
+      diags_.error(c.here(), "a group needs at least one focus element");
+      return false;
+    }
+  } else {
+    if (!read_items(focus, {"->"}, false)) return false;
+    if (c.done()) {
+      diags_.error(c.here(), "expected '->' and the replacement in the rewrite");
+      return false;
+    }
+    if (focus.empty()) {
+      diags_.error(c.here(), "a rewrite needs at least one focus element before '->'");
+      return false;
+    }
+    c.take();  // ->
   }
-  if (focus.empty()) {
-    diags_.error(c.here(), "a rewrite needs at least one focus element before '->'");
-    return false;
-  }
-  c.take();  // ->
   // A feature set in place of the new elements marks the focus element
   // instead of replacing it.
   Item mark;
-  if (!c.done() && c.peek()->is("[")) {
+  if (!guard && !c.done() && c.peek()->is("[")) {
     mark.feat = true;
     if (!read_features(c, syms_, mark.v, mark.m, diags_)) return false;
     if (!c.done() && !c.peek()->is("/")) {
@@ -1049,6 +1129,7 @@ bool Compiler::encode_rewrite(const Line &l, std::vector<uint16_t> &out) {
       emit(*it, it->optional ? CW_OPT_CODE_LEFT : CW_MATCH_CODE_LEFT,
            it->optional ? CW_OPT_FEAT_LEFT : CW_MATCH_FEAT_LEFT);
   }
+  if (guard) return true;  // the nested rules follow the tests
   if (mark.feat) {
     emit(mark, CW_SETFEAT, CW_SETFEAT);
   } else {

@@ -60,38 +60,69 @@ void flush_raw(std::string &out, std::vector<uint16_t> &raw, const char *indent)
   raw.clear();
 }
 
-// The instructions of one rule body.
-void print_body(std::string &out, const uint16_t *w, size_t n, const Symbols &s) {
+bool begins_rule(uint16_t w) { return w == CW_RULE || w == CW_RULE_REPEAT; }
+
+// True when [p, end) holds whole rules one after another, framed by their
+// begin and length words.
+bool rules_fill(const std::vector<uint16_t> &w, size_t p, size_t end) {
+  while (p < end) {
+    if (!begins_rule(w[p]) || p + 1 >= end) return false;
+    const uint16_t len = w[p + 1];
+    if ((len & 1) || len < 2 || len > kMaxRuleLength || p + 1 + len / 2 > end) return false;
+    p = p + 1 + len / 2;
+  }
+  return true;
+}
+
+// The instruction at w[q] when its text reads back as the same words.
+bool exact_instruction(const uint16_t *w, size_t n, const Symbols &s, std::string &text, size_t &used) {
+  if (!format_instruction(w, n, s, text, used)) return false;
+  Diags quiet;
+  const std::string name = "<dump>";
+  std::vector<Line> lines = tokenize(text, &name, quiet);
+  const OpInfo *op = lines.size() == 1 && !quiet.any() ? find_op(lines[0].tokens[0].text) : nullptr;
+  if (!op) return false;
+  std::vector<uint16_t> again;
+  Cursor c(lines[0], 1);
+  return encode_instruction(*op, lines[0].tokens[0], c, s, again, quiet) && again == std::vector<uint16_t>(w, w + used);
+}
+
+void print_rule(std::string &out, const std::vector<uint16_t> &w, size_t p, const Symbols &s, int depth);
+
+// The body of the rule whose body words are [q, end): its instructions, then
+// the rules nested in it where the rest of the body is whole rules (and the
+// nesting stays within what a source can say).
+void print_body(std::string &out, const std::vector<uint16_t> &w, size_t q, size_t end, const Symbols &s, int depth) {
+  const std::string indent(2 * static_cast<size_t>(depth + 1), ' ');
   std::vector<uint16_t> raw;
-  size_t q = 0;
-  while (q < n) {
+  while (q < end) {
+    if (begins_rule(w[q]) && depth < kMaxNesting && rules_fill(w, q, end)) {
+      flush_raw(out, raw, indent.c_str());
+      while (q < end) {
+        print_rule(out, w, q, s, depth + 1);
+        q = q + 1 + w[q + 1] / 2;
+      }
+      return;
+    }
     std::string text;
     size_t used = 0;
-    bool ok = format_instruction(w + q, n - q, s, text, used);
-    if (ok) {
-      // Read the text back; only an exact match is written as text.
-      Diags quiet;
-      const std::string name = "<dump>";
-      std::vector<Line> lines = tokenize(text, &name, quiet);
-      std::vector<uint16_t> again;
-      const OpInfo *op = lines.size() == 1 && !quiet.any() ? find_op(lines[0].tokens[0].text) : nullptr;
-      if (op) {
-        Cursor c(lines[0], 1);
-        ok = encode_instruction(*op, lines[0].tokens[0], c, s, again, quiet) &&
-             again == std::vector<uint16_t>(w + q, w + q + used);
-      } else {
-        ok = false;
-      }
-    }
-    if (!ok) {
+    if (!exact_instruction(w.data() + q, end - q, s, text, used)) {
       raw.push_back(w[q++]);
       continue;
     }
-    flush_raw(out, raw, "  ");
-    out += "  " + text + "\n";
+    flush_raw(out, raw, indent.c_str());
+    out += indent + text + "\n";
     q += used;
   }
-  flush_raw(out, raw, "  ");
+  flush_raw(out, raw, indent.c_str());
+}
+
+// The rule whose begin word is w[p], with the rules nested in it.
+void print_rule(std::string &out, const std::vector<uint16_t> &w, size_t p, const Symbols &s, int depth) {
+  const std::string indent(2 * static_cast<size_t>(depth), ' ');
+  out += indent + (w[p] == CW_RULE ? "rule\n" : "repeat\n");
+  print_body(out, w, p + 2, p + 1 + w[p + 1] / 2, s, depth);
+  out += indent + "end\n";
 }
 
 // A section as rules when its words have the compiler's shape: a leading 0,
@@ -99,21 +130,8 @@ void print_body(std::string &out, const uint16_t *w, size_t n, const Symbols &s)
 bool print_rules(std::string &out, const std::vector<uint16_t> &w, const Symbols &s) {
   if (w.size() < 2 || w[0] != 0 || w.back() != CW_END) return false;
   const size_t last = w.size() - 1;
-  size_t p = 1;
-  while (p < last) {
-    if ((w[p] != CW_RULE && w[p] != CW_RULE_REPEAT) || p + 1 >= last) return false;
-    const uint16_t len = w[p + 1];
-    if ((len & 1) || len < 2 || len > kMaxRuleLength || p + 1 + len / 2 > last) return false;
-    p = p + 1 + len / 2;
-  }
-  p = 1;
-  while (p < last) {
-    const size_t len = w[p + 1];
-    out += w[p] == CW_RULE ? "rule\n" : "repeat\n";
-    print_body(out, w.data() + p + 2, len / 2 - 1, s);
-    out += "end\n";
-    p = p + 1 + len / 2;
-  }
+  if (!rules_fill(w, 1, last)) return false;
+  for (size_t p = 1; p < last; p = p + 1 + w[p + 1] / 2) print_rule(out, w, p, s, 0);
   return true;
 }
 

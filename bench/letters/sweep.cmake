@@ -1,0 +1,25 @@
+# The transcriptions of all words, then the samples of every text at both
+# rates, before and after; stops at the first difference.
+execute_process(COMMAND ${SWEEP} --dict ${DICT} ${RULES_BEFORE} ${RULES_AFTER} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the letter rules differ (see above)")
+endif()
+foreach(text ${TEXTS})
+  get_filename_component(name ${text} NAME_WE)
+  foreach(rate 16000 22050)
+    foreach(side BEFORE AFTER)
+      execute_process(COMMAND ${SPEAK} -l ${LANG_${side}} -r ${rate} -f ${text} -o ${WORK}/${name}-${rate}-${side}.wav
+                      RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "prl-speak failed on ${text}")
+      endif()
+    endforeach()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${name}-${rate}-BEFORE.wav
+                            ${WORK}/${name}-${rate}-AFTER.wav RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${name} at ${rate}: the samples differ")
+    endif()
+    file(SIZE ${WORK}/${name}-${rate}-AFTER.wav bytes)
+    message(STATUS "${name} at ${rate}: the same ${bytes} bytes")
+  endforeach()
+endforeach()
