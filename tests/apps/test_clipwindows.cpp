@@ -20,6 +20,10 @@
 #include "clipboard/singleinstance.h"
 #include "common/qtloop.h"
 
+// Under the leak checker: the font configuration library keeps caches for
+// the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 QApplication* App() {
