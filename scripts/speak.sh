@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Speaks a text to a WAV file: installs what is missing, builds, then runs
-# prl-speak with the American English voice.
+# Speaks a text to a WAV file: installs what is missing, builds, registers
+# the engine and the American English voice in a store of the build folder
+# (no root needed), then runs prl-say, a client of the speech API.
 #   scripts/speak.sh "Text to speak" [out.wav]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,5 +10,14 @@ out="${2:-$PWD/speech.wav}"
 cd "$root"
 scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target prl-speak prl_lang_enus >/dev/null
-exec "$root/build/default/tools/speak/prl-speak" -l "$root/build/default/languages/en-us/en-us.prl" -o "$out" "$text"
+cmake --build --preset default --target prl-say prl470 prl-regsvr prl-reg prl_lang_enus >/dev/null
+build="$root/build/default"
+store="$build/store"
+mkdir -p "$store"
+chmod go-w "$store"
+export PRL470_MACHINE_REG="$store/machine.reg"
+export PRL470_USER_REG="$store/user.reg"
+"$build/tools/regtool/prl-reg" import "$root/languages/en-us/en-us.reg"
+"$build/tools/regtool/prl-reg" set "HKLM\\Software\\Kestrel-Parlora AB\\Parlora 470" LanguageDir "$build/languages/en-us/"
+"$build/tools/regsvr/prl-regsvr" register "$build/engine/libprl470.so" >/dev/null
+exec "$build/tools/say/prl-say" -o "$out" "$text"

@@ -215,18 +215,34 @@ struct Decoder {
     return status;
   }
 
-  // True when `code` is the offset of a well-formed record reachable by
-  // walking the phoneme table from its start.
-  bool is_record(int16_t code) const {
-    if (code < 0 || !phonemes) return false;
-    for (size_t off = 0; off + 2 <= phoneme_bytes;) {
+  // The starts of the well-formed records reachable by walking the phoneme
+  // table from its start (a code is 16-bit and records begin at even
+  // offsets, so 16384 bits cover every code). Made on first use, so a
+  // section that replaces nothing never walks the table, and one that does
+  // walks it once however many codes it names.
+  static constexpr size_t kRecordBits = 32768 / 2;
+  uint64_t record_starts[kRecordBits / 64] = {};
+  bool records_known = false;
+
+  void find_records() {
+    std::memset(record_starts, 0, sizeof record_starts);
+    records_known = true;
+    if (!phonemes) return;
+    for (size_t off = 0; off + 2 <= phoneme_bytes && off < 32768;) {
       const uint16_t length = be16(phonemes + off);
-      if (length < 12 || (length & 1) || off + length > phoneme_bytes) return false;
-      if (off == static_cast<size_t>(code)) return true;
-      if (off > static_cast<size_t>(code)) return false;
+      if (length < 12 || (length & 1) || off + length > phoneme_bytes) return;
+      record_starts[off / 2 / 64] |= uint64_t{1} << (off / 2 % 64);
       off += length;
     }
-    return false;
+  }
+
+  // True when `code` is the offset of a well-formed record reachable by
+  // walking the phoneme table from its start.
+  bool is_record(int16_t code) {
+    if (code < 0 || (code & 1)) return false;
+    if (!records_known) find_records();
+    const size_t bit = static_cast<size_t>(code) / 2;
+    return (record_starts[bit / 64] >> (bit % 64)) & 1;
   }
 
   // The pattern at `at` must end at or before `limit`; returns its length or

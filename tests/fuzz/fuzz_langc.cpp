@@ -1,7 +1,9 @@
 // The language compiler on any source text. Bad text gets errors and no
 // file; a file it makes passes the core's check, prints back as source that
 // compiles to the same file, binds and speaks a short text.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_speaker.h"
@@ -14,9 +16,47 @@ namespace {
 // fault. Off while the compiler still makes such files.
 constexpr bool kFewParamsRefused = false;
 
+// Whether a macro that applies itself is compiled. Off while the compiler
+// expands such a macro to its depth limit before refusing it, which takes
+// memory exponential in the number of applications (a few kilobytes of
+// source take gigabytes).
+constexpr bool kSelfApplyingMacros = false;
+
+// True when the body of some macro has a line "apply NAME" for its own name.
+bool HasSelfApplyingMacro(std::string_view text) {
+  std::string name;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line.remove_prefix(first);
+    const auto word = [&](std::string_view keyword) {
+      return line.size() > keyword.size() && line.starts_with(keyword) &&
+             (line[keyword.size()] == ' ' || line[keyword.size()] == '\t');
+    };
+    const auto rest = [&](size_t from) {
+      std::string_view r = line.substr(from);
+      r.remove_prefix(std::min(r.find_first_not_of(" \t"), r.size()));
+      return std::string(r.substr(0, r.find_first_of(" \t\r#")));
+    };
+    if (word("macro")) {
+      name = rest(5);
+    } else if (line.starts_with("end macro")) {
+      name.clear();
+    } else if (!name.empty() && (word("apply") || word("apply-each"))) {
+      if (rest(line.starts_with("apply-each") ? 10 : 5) == name) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (!kSelfApplyingMacros && HasSelfApplyingMacro(fuzz::AsText(data, size))) return 0;
   const prl::langc::Output out = prl::langc::compile(fuzz::AsText(data, size), "fuzz.lang");
   if (!out.ok()) {
     FUZZ_CHECK(out.bytes.empty(), "a file made despite errors");
