@@ -19,9 +19,9 @@
 #include "clipboard/mainwin.h"
 #include "common/fakespeech.h"
 
-// Under the leak checker: the font configuration library keeps caches for
-// the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Under the leak checker: the font configuration and D-Bus libraries keep
+// caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
