@@ -151,3 +151,31 @@ TEST_F(EngineDialogs, SampleReachesTheDestination) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// Suggest while the engine speaks: the transcription is made on the
+// driver's own context, so the utterance comes out whole.
+TEST_F(EngineDialogs, SuggestWhileSpeakingLeavesTheUtteranceWhole) {
+  CEngineDialogHost host(*Engine());
+  const char* text = "Good morning, this is a longer sentence to speak.";
+  BufSink reference;
+  ASSERT_EQ(Speak(text, &reference), S_OK);
+  ASSERT_TRUE(PlayOut(reference));
+  const size_t whole = fake_->Captured().size();
+  ASSERT_GT(whole, 0u);
+
+  BufSink sink;
+  ASSERT_EQ(Speak(text, &sink), S_OK);
+  fake_->Play(2000);
+  loop_.runUntilIdle();
+  std::string transcription;
+  EXPECT_TRUE(host.Translate("hello", &transcription));
+  ASSERT_TRUE(PlayOut(sink));
+  EXPECT_EQ(fake_->Captured().size(), 2 * whole);
+  EXPECT_EQ(sink.Kinds(), reference.Kinds());
+}
+
+}  // namespace
+}  // namespace engine_test
