@@ -143,6 +143,31 @@ TEST_F(EngineDialogs, OneMemoryCopyPerPath) {
   EXPECT_EQ(Engine()->Ulex(), first);
 }
 
+TEST_F(EngineDialogs, NewFileOverAnotherEnginesLexiconEmptiesThatCopy) {
+  const std::string path = Path("lex/shared.ulx");
+  std::ofstream(path) << "ULEX\r\nfoo\tfu\r\n";
+  auto* e = NewEnum<ITTSEnumA>(IID_ITTSEnumA);
+  GUID id{};
+  ASSERT_TRUE(GuidParse(Guid(1), &id));
+  ITTSCentralA* other = nullptr;
+  ASSERT_EQ(e->Select(id, &other, fake_), S_OK);
+  e->Release();
+  void* p = nullptr;
+  other->QueryInterface(IID_IUnknown, &p);
+  auto* otherEngine = static_cast<CEngine*>(static_cast<IUnknown*>(p));
+  otherEngine->Release();
+  CEngineDialogHost otherHost(*otherEngine);
+  ASSERT_TRUE(otherHost.LoadLexicon(path));
+  ASSERT_TRUE(otherHost.CreateEntry("bar", "ba"));
+
+  CEngineDialogHost host(*Engine());
+  ASSERT_TRUE(host.CreateLexicon(path));
+  EXPECT_EQ(Engine()->Ulex(), otherEngine->Ulex()) << "one copy in memory";
+  EXPECT_TRUE(otherHost.LexiconWords().empty());
+  EXPECT_EQ(Read(path).find('\n'), Read(path).size() - 1);
+  other->Release();
+}
+
 TEST_F(EngineDialogs, SampleReachesTheDestination) {
   CEngineDialogHost host(*Engine());
   ASSERT_GE(host.Speak("Hello there.", 1), 0);
