@@ -23,6 +23,7 @@
 #include "audiodev.h"
 #include "base/wintypes.h"
 #include "coresinks.h"
+#include "dialogs/dialoghost.h"
 #include "locks.h"
 #include "notifysinks.h"
 #include "resmgr.h"
@@ -120,7 +121,14 @@ class CEngine final : public IUnknown, public ICoreEngine {
   // Drops the link without calling into the server (the server went away).
   void ToolbarDisconnected();
 
+  // ---- dialogs (enginedlg.cpp) ----
+  // With a null parent: S_OK and nothing shown. The lexicon browser first
+  // takes the engine's lock (TTSERR_ENGINEBUSY when another thread holds it).
+  HRESULT ShowDialog(int32_t kind, void* parent, const char* title);
+  HRESULT ShowDialog(int32_t kind, void* parent, const WCHAR* title);
+
   // For tests and the dialogs.
+  CModeTable* Modes() const { return m_modes; }
   CCore* Core() const { return m_core; }
   CAudioDev* AudioDev() const { return m_audioDev; }
   CNotifySinkTable& Sinks() { return m_sinks; }
@@ -194,15 +202,15 @@ class CEngine final : public IUnknown, public ICoreEngine {
     HRESULT Register(void* s, IID i, DWORD* k) override { return m_engine.Register(s, i, k); }
     HRESULT UnRegister(DWORD k) override { return m_engine.UnRegister(k); }
   };
-  // The dialogs need a window system this library does not bring; they
-  // answer E_NOTIMPL.
+  // The dialogs live in their own library (enginedlg.cpp); there is no
+  // translation dialog.
   template <typename I, typename Char>
   class XDialogs final : public Part<I> {
    public:
     using Part<I>::Part;
-    HRESULT AboutDlg(void*, const Char*) override { return E_NOTIMPL; }
-    HRESULT LexiconDlg(void*, const Char*) override { return E_NOTIMPL; }
-    HRESULT GeneralDlg(void*, const Char*) override { return E_NOTIMPL; }
+    HRESULT AboutDlg(void* p, const Char* t) override { return this->m_engine.ShowDialog(kPrlDialogAbout, p, t); }
+    HRESULT LexiconDlg(void* p, const Char* t) override { return this->m_engine.ShowDialog(kPrlDialogLexicon, p, t); }
+    HRESULT GeneralDlg(void* p, const Char* t) override { return this->m_engine.ShowDialog(kPrlDialogGeneral, p, t); }
     HRESULT TranslateDlg(void*, const Char*) override { return E_NOTIMPL; }
   };
   template <typename I, bool kAnsi>

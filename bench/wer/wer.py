@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Intelligibility of the American English voice against other synthesizers,
-as the word error rate of a speech recognizer on the sentences of
-sentences.txt.
+as the word error rate of a speech recognizer on two sets of ordinary
+sentences: tune.txt, the set the voice may be tuned on, and check.txt, a set
+never tuned on (its figure is the one to report).
 
 Each sentence is spoken by every voice, resampled to 16000 samples per
 second, mono, 16 bits (sox -R, so that runs repeat), and transcribed by
@@ -9,7 +10,10 @@ pocketsphinx_continuous with its US English model. The word error rate is
 the word-level edit distance between sentence and transcription over the
 number of words of the sentences, with case and punctuation folded.
 
-    bench/wer/wer.py [-v] [--keep DIR] [--voices ours,espeak-ng,...]
+    bench/wer/wer.py [-v] [--keep DIR] [--voices ours,espeak-ng,...] [--sets tune,check]
+
+Voices: ours, espeak-ng (en-us), espeak-ng-klatt (en-us+klatt), flite-kal16,
+flite-kal, flite-slt; all are spoken and transcribed in the same run.
 
 -v prints every sentence's transcription per voice.
 """
@@ -36,8 +40,10 @@ def speak_ours(build):
     return run
 
 
-def speak_espeak(text, wav):
-    subprocess.run(["espeak-ng", "-v", "en-us", "-w", wav, text], check=True)
+def speak_espeak(voice):
+    def run(text, wav):
+        subprocess.run(["espeak-ng", "-v", voice, "-w", wav, text], check=True)
+    return run
 
 
 def speak_flite(voice):
@@ -82,43 +88,51 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("-v", "--verbose", action="store_true", help="print every transcription")
     ap.add_argument("--keep", help="keep the 16 kHz WAV files in this folder")
-    ap.add_argument("--voices", default="ours,espeak-ng,flite-kal,flite-slt")
+    ap.add_argument("--voices", default="ours,espeak-ng,espeak-ng-klatt,flite-kal16")
     ap.add_argument("--build", default=os.path.join(ROOT, "build/default"))
-    ap.add_argument("--sentences", default=os.path.join(HERE, "sentences.txt"))
+    ap.add_argument("--sets", default="tune,check", help="sentence files (NAME.txt beside this script)")
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     args = ap.parse_args()
 
-    voices = {"ours": speak_ours(args.build), "espeak-ng": speak_espeak,
+    voices = {"ours": speak_ours(args.build), "espeak-ng": speak_espeak("en-us"),
+              "espeak-ng-klatt": speak_espeak("en-us+klatt"), "flite-kal16": speak_flite("kal16"),
               "flite-kal": speak_flite("kal"), "flite-slt": speak_flite("slt")}
     chosen = args.voices.split(",")
     for name in chosen:
         if name not in voices:
             sys.exit(f"unknown voice {name}; known: {', '.join(voices)}")
-    with open(args.sentences) as f:
-        sentences = [line.strip() for line in f if line.strip()]
+    sets = {}
+    for name in args.sets.split(","):
+        with open(os.path.join(HERE, name + ".txt")) as f:
+            sets[name] = [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
     tmp = tempfile.TemporaryDirectory()
     keep = args.keep or tmp.name
     os.makedirs(keep, exist_ok=True)
     jobs = {}
     for name in chosen:
-        for i, text in enumerate(sentences):
-            raw = os.path.join(tmp.name, f"{name}-{i:02}.raw.wav")
-            wav = os.path.join(keep, f"{name}-{i:02}.wav")
-            jobs[(name, i)] = (voices[name], text, raw, wav)
+        for set_name, sentences in sets.items():
+            for i, text in enumerate(sentences):
+                raw = os.path.join(tmp.name, f"{name}-{set_name}-{i:03}.raw.wav")
+                wav = os.path.join(keep, f"{name}-{set_name}-{i:03}.wav")
+                jobs[(name, set_name, i)] = (voices[name], text, raw, wav)
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         heard = dict(zip(jobs, pool.map(one, jobs.values())))
 
-    total = sum(len(words(s)) for s in sentences)
-    for name in chosen:
-        errors = 0
-        for i, text in enumerate(sentences):
-            e = distance(words(text), words(heard[(name, i)]))
-            errors += e
-            if args.verbose:
-                print(f"{name:10} {i:2} {e:2}  {heard[(name, i)]}")
-        print(f"{name:10} WER {100.0 * errors / total:5.1f} %  ({errors} errors in {total} words)")
-        sys.stdout.flush()
+    for set_name, sentences in sets.items():
+        total = sum(len(words(s)) for s in sentences)
+        print(f"{set_name}: {len(sentences)} sentences, {total} words")
+        for name in chosen:
+            errors = exact = 0
+            for i, text in enumerate(sentences):
+                e = distance(words(text), words(heard[(name, set_name, i)]))
+                errors += e
+                exact += e == 0
+                if args.verbose:
+                    print(f"  {name:16} {i:3} {e:2}  {heard[(name, set_name, i)]}")
+            print(f"  {name:16} WER {100.0 * errors / total:5.1f} %  ({errors} errors in {total} words, "
+                  f"{exact} of {len(sentences)} sentences exact)")
+            sys.stdout.flush()
 
 
 if __name__ == "__main__":

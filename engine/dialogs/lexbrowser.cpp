@@ -184,7 +184,8 @@ void CLexiconBrowserDlg::UpdateControls() {
   if (!engine->ModeName(engine->CurrentMode(), &mode)) mode.clear();
   view->SetText(kModeName, mode);
   const bool lexicon = engine->HasLexicon();
-  const std::string file = lexicon ? engine->LexiconPath() : std::string();
+  std::string file = lexicon ? engine->LexiconPath() : std::string();
+  file.erase(0, file.find_last_of("/\\") + 1);  // the file's name
   view->SetText(kFileName, lexicon ? file : "<none>");
   view->Enable(kOpenFile, true);
   view->Enable(kNewFile, true);

@@ -149,12 +149,15 @@ def monophthongs(targets):
     F = targets
     later = dict(SOUNDS)
     SOUNDS.clear()
-    sound("iy", V + " front", vowel(*F["iy"], 11))
+    # iy: its third formant close under the fourth, which sits higher than
+    # in the other vowels (about 3.7 kHz in men), and a wider third formant
+    # bandwidth, as measured for high front vowels.
+    sound("iy", V + " front", vowel(*F["iy"], 11, extra={"F4": 3700, "B3": 250}))
     sound("ih", "sound vowel voiced front", vowel(*F["ih"], 9))
     sound("eh", V + " front", vowel(*F["eh"], 10))
     sound("ae", V + " front", vowel(*F["ae"], 13))
     sound("aa", V + " back", vowel(*F["aa"], 12))
-    sound("ao", V + " back", vowel(*F["ao"], 12))
+    sound("ao", V + " back", vowel(*F["ao"], 12, extra={"B3": 120}))
     sound("uh", "sound vowel voiced back", vowel(*F["uh"], 9))
     sound("uw", V + " back", vowel(*F["uw"], 11))
     sound("ah", "sound vowel voiced back", vowel(*F["ah"], 10))

@@ -36,6 +36,7 @@
 #include "decimate.h"
 #include "itemqueue.h"
 #include "items.h"
+#include "outfilter.h"
 #include "refstring.h"
 #include "resmgr.h"
 #include "resources.h"
@@ -285,6 +286,8 @@ class CCore {
   CLangLibCaller m_langLib;          // the language library's answers for the text context
   const uint8_t *m_rules = nullptr;  // the bound mode's rule image
   CDecimationFilter m_filter;        // rate halving, one history per output stream
+  COutputFilter m_outFilter;         // DC removal and limiting, the last stage of every block
+  int32_t m_outRate = 0;             // the rate m_outFilter is set for
   char m_lookup[kLookupSize] = {};   // the user lexicon's last answer
   int32_t m_replayCursor = -1;       // while >= 0: offset in m_lookup of the words still to be read again
   // Places in the current text item, for the feeding and the word positions.

@@ -121,6 +121,7 @@ int32_t CCore::NextItem() {
   }
   m_loaded = true;
   m_filter.Reset();  // a new utterance starts from silence
+  m_outFilter.Reset();
   synt_ctrl(m_synt, SYNT_FLUSH_FRAME, 0);
   return kNextStarted;
 }
@@ -146,6 +147,14 @@ BOOL CCore::Generate(CSampleItem *block, DWORD /*count*/) {
   DWORD n = produced > 0 ? static_cast<DWORD>(produced) : 0;
   if (n > 0 && m_halving) {
     n = static_cast<DWORD>(HalveSampleRate(m_filter, static_cast<int32_t>(n), block->GetSamples()));
+  }
+  if (n > 0) {
+    const int32_t rate = static_cast<int32_t>(m_halving ? m_sampleRate / 2 : m_sampleRate);
+    if (rate != m_outRate) {
+      m_outFilter.SetRate(rate);
+      m_outRate = rate;
+    }
+    m_outFilter.Run(block->GetSamples(), block->GetSamples(), static_cast<int32_t>(n));
   }
   block->SetCount(n);
   m_itemSamples += n;
@@ -203,6 +212,7 @@ void CCore::DoPurge() {
   if (m_synt) synt_ctrl(m_synt, SYNT_FLUSH_FRAME, 0);
   EnableIndexMarks(TRUE, 0);
   m_filter.Reset();
+  m_outFilter.Reset();
   ClearLookupReplay();
   // A voice tag of the dropped text does not reach the next one.
   m_modeSwitch = 0;

@@ -354,7 +354,7 @@ TEST(LexiconBrowser, EnableRules) {
   }
   Browser b;
   EXPECT_EQ(b.view[1003].items, (std::vector<std::string>{"apple", "hello", "world"}));
-  EXPECT_EQ(b.view[1004].text, "/lex/user.ulx");
+  EXPECT_EQ(b.view[1004].text, "user.ulx");
   EXPECT_EQ(b.view[1005].text, "English (US) Male");
   for (auto [id, on] : {Expect{1022, true}, {1023, false}, {1024, false}, {1025, false}, {1018, false}, {5, false}})
     EXPECT_EQ(b.view[id].enabled, on) << id;
@@ -658,7 +658,7 @@ TEST(LexiconFiles, Commands) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, "ULEX 1\n");
     EXPECT_TRUE(b.view[1003].items.empty());
-    EXPECT_EQ(b.view[1004].text, existing);
+    EXPECT_EQ(b.view[1004].text, "old.ulx");
   }
   {
     Browser b;

@@ -193,7 +193,7 @@ TEST_F(DialogWidgets, BrowserEditingFocusAndEsc) {
     auto* list = Ctl<QListWidget>(w, 1003);
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), "Apple");
-    EXPECT_EQ(Ctl<QLabel>(w, 1004)->text(), "/lex/user.ulx");
+    EXPECT_EQ(Ctl<QLabel>(w, 1004)->text(), "user.ulx");
     list->setCurrentRow(1);  // the user picks hello
     auto* name = Ctl<QLineEdit>(w, 1026);
     auto* translation = Ctl<QPlainTextEdit>(w, 1027);

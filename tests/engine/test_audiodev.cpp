@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class ScriptedPump final : public ICorePump {
   }
   BOOL Generate(CSampleItem* block, DWORD) override {
     requests.push_back(block->GetRequest());
+    if (throws) throw std::runtime_error("scripted");
     if (blocks.empty()) return FALSE;
     Block b = blocks.front();
     blocks.pop_front();
@@ -63,6 +65,7 @@ class ScriptedPump final : public ICorePump {
   std::vector<LONG> dispatched;
   int calculates = 0;
   int purges = 0;
+  bool throws = false;
 };
 
 class AudioDevTest : public ::testing::Test {
@@ -189,6 +192,26 @@ TEST_F(AudioDevTest, FailedDataSetPurgesAndIdles) {
   EXPECT_FALSE(dev_.Claimed());
   EXPECT_EQ(dev_.IndexMap().Count(), 0u);
   EXPECT_EQ(dev_.Block().GetEventCount(), 0);
+}
+
+TEST_F(AudioDevTest, AnExceptionInThePumpEndsTheWorkWithoutEscaping) {
+  Script({{std::vector<int16_t>(100, 1), {}}});
+  pump_.throws = true;
+  EXPECT_EQ(dev_.AudioStart(), E_FAIL);
+  EXPECT_EQ(pump_.purges, 1);
+  EXPECT_TRUE(dev_.IsIdle());
+  EXPECT_FALSE(dev_.Claimed());
+  // The same from a notification and from the timer.
+  pump_ = ScriptedPump{};
+  fake_->SetCapacity(7);
+  Script({{std::vector<int16_t>(100, 1), {}}});
+  ASSERT_EQ(dev_.AudioStart(), S_OK);
+  pump_.throws = true;
+  fake_->SetCapacity(kAudioDestCapacity);
+  EXPECT_NO_THROW(loop_.advance(CAudioDev::kTimerMs));
+  EXPECT_EQ(pump_.purges, 1);
+  EXPECT_TRUE(dev_.IsIdle());
+  EXPECT_NO_THROW(dev_.OnFreeSpace());
 }
 
 TEST_F(AudioDevTest, IndexMapBucketsAndFreshIds) {

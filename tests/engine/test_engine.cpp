@@ -72,6 +72,13 @@ TEST_F(EngineSpeak, InitFailuresLeaveNothingAlive) {
   // A destination whose format the core cannot take.
   fake_->ReportFormat(AudioFormatBytes(16000, 2));
   EXPECT_EQ(e->Select(id, &central, fake_), E_FAIL);
+  // A mode index out of range, straight on the object.
+  CTTSResourceManager* resources = GetSharedObjects()->ResourceManager();
+  const int32_t held = resources->GetResourceCount();
+  auto* engine = new CEngine(GetSharedObjects()->ModeTable(), resources);
+  EXPECT_EQ(engine->Init(99, fake_), E_FAIL);
+  delete engine;
+  EXPECT_EQ(resources->GetResourceCount(), held);
   e->Release();
   EXPECT_EQ(Live(), before);
   EXPECT_EQ(fake_->Claimed(), false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -119,8 +120,8 @@ TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
 
   const auto dir = std::filesystem::temp_directory_path();
   const auto wav = dir / ("prl_speak_cmd_" + std::to_string(::getpid()) + ".wav");
-  const std::string command = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o " +
-                              wav.string() + " '" + text + "' 2>/dev/null";
+  const std::string command = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o " + wav.string() +
+                              " '" + text + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::vector<int16_t> written;
   DWORD rate = 0;
@@ -128,6 +129,10 @@ TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
   EXPECT_EQ(rate, 16000u);
   EXPECT_EQ(written, expected);
   std::filesystem::remove(wav);
+  // Its waveform is centred: the voicing's offset does not reach the file.
+  double sum = 0;
+  for (int16_t v : written) sum += v;
+  EXPECT_LT(std::abs(sum / static_cast<double>(written.size())), 0.005 * 32768);
 
   // An output that cannot be created fails before anything is spoken.
   const std::string bad = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o " +

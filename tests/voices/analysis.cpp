@@ -113,6 +113,52 @@ double band_share(const Samples &s, size_t from, size_t to, int32_t rate, double
   return all > 0 ? in / all : 0;
 }
 
+double peak_level_db(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi) {
+  to = std::min(to, s.size());
+  const size_t n = static_cast<size_t>(rate) * 3 / 100;
+  if (from >= to || to - from < n) return -1e9;
+  std::vector<double> window(n);
+  for (size_t i = 0; i < n; ++i)
+    window[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (n - 1));
+  double best = 0;
+  for (double f = lo; f <= hi; f += 10) {
+    const double w = 2 * std::numbers::pi * f / rate;
+    double power = 0;
+    int32_t pieces = 0;
+    for (size_t at = from; at + n <= to; at += n / 4, ++pieces) {
+      double re = 0, im = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const double x = s[at + i] * window[i];
+        re += x * std::cos(w * static_cast<double>(i));
+        im -= x * std::sin(w * static_cast<double>(i));
+      }
+      power += re * re + im * im;
+    }
+    best = std::max(best, power / pieces);
+  }
+  return 10 * std::log10(best + 1e-9);
+}
+
+double centroid(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi) {
+  to = std::min(to, s.size());
+  if (from + 2 > to) return 0;
+  const size_t n = to - from;
+  double weighted = 0, total = 0;
+  for (double f = lo; f <= hi; f += 25) {
+    const double w = 2 * std::numbers::pi * f / rate;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double x = s[from + i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (n - 1)));
+      re += x * std::cos(w * static_cast<double>(i));
+      im -= x * std::sin(w * static_cast<double>(i));
+    }
+    const double p = re * re + im * im;
+    weighted += p * f;
+    total += p;
+  }
+  return total > 0 ? weighted / total : 0;
+}
+
 double pitch(const Samples &s, size_t from, size_t to, int32_t rate) {
   to = std::min(to, s.size());
   if (to <= from) return 0;

@@ -21,6 +21,15 @@ std::vector<double> formants(const Samples &s, size_t from, size_t to, int32_t r
 // Share of the stretch's energy that lies between lo and hi hertz.
 double band_share(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi);
 
+// The strongest level in decibels (of an arbitrary reference, the same for
+// every call) that the stretch's spectrum reaches between lo and hi hertz:
+// Hann-windowed 30 ms pieces, their powers averaged, on a 10 Hz grid.
+double peak_level_db(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi);
+
+// The spectral centre of gravity in hertz of the stretch between lo and hi
+// hertz (one Hann-windowed piece, power-weighted, on a 25 Hz grid).
+double centroid(const Samples &s, size_t from, size_t to, int32_t rate, double lo, double hi);
+
 // Fundamental frequency in hertz of the stretch by autocorrelation between
 // 60 and 250 Hz; 0 when no period stands out (unvoiced or silent).
 double pitch(const Samples &s, size_t from, size_t to, int32_t rate);

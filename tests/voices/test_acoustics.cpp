@@ -12,6 +12,13 @@
 //   frication-louder | a | b | factor   a's frication above factor x b's
 //   frication-middle | symbol | above|below | share
 //                  share of its frication between 2 and 4 kHz
+//   nasal | symbol | low share | high share
+//                  the murmur: at least the low share of its energy below
+//                  500 Hz, at most the high share above 1 kHz
+//   burst-lower | a | b  a's release has its spectral centre below b's
+//   formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance
+//                  the spectrum's peak near F2 and F3 against its peak
+//                  near F1 (each within 15 % of the vowel's target), in dB
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +103,33 @@ TEST(VoiceAcoustics, VowelFormantsInSteadyState) {
       double got = nearest(found, want);
       EXPECT_NEAR(got, want, 0.10 * want);
     }
+  }
+}
+
+TEST(VoiceAcoustics, VowelFormantLevelsAgainstF1) {
+  bool found_table = false;
+  auto vowels = read("vowels.txt", &found_table);
+  auto cases = rows("acoustics", "formant-levels");
+  if (!found_table || cases.empty()) GTEST_SKIP() << "no formant-levels rows";
+  auto [before, after] = carrier("vowel-carrier");
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance";
+    SCOPED_TRACE(c[0]);
+    auto target = std::find_if(vowels.begin(), vowels.end(), [&](const Row &r) { return !r.empty() && r[0] == c[0]; });
+    ASSERT_NE(target, vowels.end()) << "not in vowels.txt";
+    auto s = v.speak_phonetic(before + c[0] + after);
+    auto [from, to] = steady_state(v);
+    ASSERT_GT(to, from);
+    double level[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      const double hz = number((*target)[static_cast<size_t>(k) + 1]);
+      level[k] = analysis::peak_level_db(s, from, to, kRate, 0.85 * hz, 1.15 * hz);
+    }
+    const double tolerance = number(c[3]);
+    EXPECT_NEAR(level[1] - level[0], number(c[1]), tolerance) << "F2 - F1";
+    EXPECT_NEAR(level[2] - level[0], number(c[2]), tolerance) << "F3 - F1";
   }
 }
 
@@ -247,5 +281,67 @@ TEST(VoiceAcoustics, StopsCloseThenBurst) {
       if (is_voiced || level[f] > 8 * level[closure] + 20)
         best = std::max(best, analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 1000, 8000));
     EXPECT_GT(best, is_voiced ? 0.2 : 0.5);
+  }
+}
+
+namespace {
+
+// The release of the stop `symbol` between two aa vowels: of the frames
+// after the closure, the one with the largest share of its energy above
+// 1 kHz (a voice bar has none there, the vowel little); 0 when none.
+std::pair<analysis::Samples, size_t> release(Voice &v, const std::string &symbol) {
+  auto s = v.speak_phonetic(between(symbol));
+  auto level = frame_levels(s);
+  auto [from, to] = between_vowels(s);
+  size_t closure = from;
+  for (size_t f = from; f < to; ++f)
+    if (level[f] < level[closure]) closure = f;
+  size_t best = 0;
+  double share = 0;
+  for (size_t f = closure + 1; f < to; ++f) {
+    const double x = analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 1000, 8000);
+    if (x > share) {
+      share = x;
+      best = f;
+    }
+  }
+  return {s, best};
+}
+
+}  // namespace
+
+// Nasals: a murmur, strong below 500 Hz and weak above 1 kHz.
+TEST(VoiceAcoustics, NasalsHaveALowMurmur) {
+  auto cases = rows("acoustics", "nasal");
+  if (cases.empty()) GTEST_SKIP() << "no nasal rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 3u) << "nasal | symbol | low share | high share";
+    SCOPED_TRACE(r[0]);
+    auto s = v.speak_phonetic(between(r[0]));
+    auto [from, to] = between_vowels(s);
+    ASSERT_GT(to, from + 2);
+    const size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
+    EXPECT_GT(analysis::band_share(s, a, b, kRate, 50, 500), number(r[1]));
+    EXPECT_LT(analysis::band_share(s, a, b, kRate, 1000, 8000), number(r[2]));
+  }
+}
+
+// Bursts by place: the spectrum of the release depends on where the closure was.
+TEST(VoiceAcoustics, BurstSpectraDependOnPlace) {
+  auto cases = rows("acoustics", "burst-lower");
+  if (cases.empty()) GTEST_SKIP() << "no burst-lower rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto centre = [&](const std::string &stop) {
+    auto [s, f] = release(v, stop);
+    EXPECT_GT(f, 0u) << stop << ": no release";
+    return analysis::centroid(s, f * kFrame, (f + 1) * kFrame, kRate, 300, 7800);
+  };
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 2u) << "burst-lower | a | b";
+    SCOPED_TRACE(r[0] + " below " + r[1]);
+    EXPECT_LT(centre(r[0]), centre(r[1]));
   }
 }

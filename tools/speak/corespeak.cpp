@@ -5,6 +5,7 @@
 
 #include "opbatch.h"
 #include "opsmooth.h"
+#include "outfilter.h"
 #include "synt.h"
 #include "tpchar.h"
 #include "tts.h"
@@ -99,6 +100,7 @@ bool CoreSpeaker::Open(std::vector<uint8_t> file, int32_t sample_rate, std::stri
   synt_ctrl(synt_, SYNT_FRAME_CB, reinterpret_cast<intptr_t>(&FetchFrame));
   synt_ctrl(synt_, SYNT_USER_DATA, reinterpret_cast<intptr_t>(output_));
   rate_ = sample_rate;
+  filter_.SetRate(sample_rate);
   return true;
 }
 
@@ -161,6 +163,7 @@ void CoreSpeaker::Take(SampleSink *sink) {
   spoken_ = batch;
   if (started != 0) return;
   frames_.push_back(static_cast<int32_t>(tts_ctrl(output_, CMD_FRAMES_LEFT, 0)));
+  filter_.Reset();  // each utterance starts from silence, as in the core driver
   Render(sink);
 }
 
@@ -169,6 +172,7 @@ void CoreSpeaker::Render(SampleSink *sink) {
   for (;;) {
     const int16_t n = synt_generate(synt_, block, kBlock);
     if (n <= 0) return;
+    filter_.Run(block, block, n);
     sink->Samples(block, static_cast<size_t>(n));
     produced_ += n;
   }

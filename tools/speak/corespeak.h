@@ -2,7 +2,8 @@
 // text context fed one character at a time, each finished utterance taken as
 // a batch, loaded into an output context and synthesized. No engine, no
 // registry: the tool for trying a language file, and the test bench of the
-// whole core.
+// whole core. The samples pass through the core driver's output filter (DC
+// removed, limited), so they are what the engine would play.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "outfilter.h"
 
 struct tts_context;
 struct synt_state;
@@ -82,6 +85,7 @@ class CoreSpeaker {
   opb_batch *spoken_ = nullptr;  // the batch the output context last spoke
   int32_t rate_ = 0;
   int64_t produced_ = 0;
+  COutputFilter filter_;
   std::vector<Marker> markers_;
   std::vector<int32_t> frames_;
   std::string *transcript_ = nullptr;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The applet under a real X server (Xvfb): text copied by a second process is
+# spoken, a second start is refused, a double click on the desktop icon opens
+# Properties (screenshot saved), SIGTERM ends the applet and saves its
+# settings.  Usage: xvfb_check.sh APPLET SCREENSHOT
+set -euo pipefail
+applet=$1
+screenshot=$2
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+work=$(mktemp -d /tmp/prl-xvfb-XXXXXX)
+xvfb_pid=""
+applet_pid=""
+cleanup() {
+  [ -n "$applet_pid" ] && kill "$applet_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- applet output:"; cat "$work/applet.log" || true
+  exit 1
+}
+wait_for() {  # seconds, command...
+  local tries=$(($1 * 10)); shift
+  while ! "$@" 2>/dev/null; do
+    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+export PRL470_USER_REG="$work/user.reg" PRL470_MACHINE_REG="$work/machine.reg"
+export PRL_CLIPFAKE_SPOKEN="$work/spoken" PRL_CLIPFAKE_SHOT="$screenshot"
+rm -f "$screenshot"
+
+"$applet" >"$work/applet.log" 2>&1 &
+applet_pid=$!
+wait_for 10 grep -q "running in desktop mode" "$work/applet.log" || fail "the applet did not start in desktop mode"
+
+"$applet" >"$work/second.log" 2>&1 || fail "a second start did not end with 0"
+grep -q "This applet is already running." "$work/second.log" || fail "a second start did not say so"
+
+"$applet" --copy "Hello from another program" 2000 &
+copy_pid=$!
+wait_for 10 grep -q "Hello from another program flags=0" "$work/spoken" || fail "copied text was not spoken"
+wait "$copy_pid"
+
+window=$(xdotool search --name '^Speech Clipboard$' | head -n 1)
+[ -n "$window" ] || fail "no desktop icon window"
+xdotool mousemove --window "$window" 12 12 click --repeat 2 --delay 60 1
+wait_for 10 grep -q "dialog shown: Speech Clipboard Properties" "$work/applet.log" || fail "Properties did not open"
+xdotool search --name '^Speech Clipboard Properties$' >/dev/null || fail "no Properties window on the server"
+test -s "$screenshot" || fail "no screenshot"
+
+kill -TERM "$applet_pid"
+status=0
+wait "$applet_pid" || status=$?
+applet_pid=""
+[ "$status" -eq 0 ] || fail "SIGTERM ended the applet with $status"
+grep -q "ended with 0, 0 objects alive" "$work/applet.log" || fail "objects left alive"
+grep -qi '"AutoActivate"="1"' "$work/user.reg" || fail "settings not saved"
+grep -qi '"ModeID"=' "$work/user.reg" || fail "mode not saved"
+echo "ok: screenshot in $screenshot"
