@@ -304,8 +304,14 @@ TEST_F(EngineSpeak, ReleasingWhileSpeakingStopsTheDevice) {
   loop_.advance(1000);
   EXPECT_FALSE(fake_->Claimed());
   const std::vector<std::string> calls = fake_->Calls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front(), "PassNotify(null)");
+  // No more notifications, then the claimed device stopped, flushed and
+  // given back, before the driver goes.
+  std::vector<std::string> device;
+  for (const std::string& c : calls)
+    if (c == "PassNotify(null)" || c == "Stop" || c == "Flush" || c == "UnClaim") device.push_back(c);
+  ASSERT_GE(device.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(device.begin(), device.begin() + 4),
+            (std::vector<std::string>{"PassNotify(null)", "Stop", "Flush", "UnClaim"}));
   EXPECT_EQ(Live(), 0);
   EXPECT_EQ(sink.refs, 0u);
 }
