@@ -85,7 +85,12 @@ void CClipApplet::Exit(bool save) {
       if (engine_ != nullptr) {
         TTSMODEINFOA mode{};
         // An engine that cannot tell its mode leaves the stored one alone.
-        if (SUCCEEDED(engine_->ModeGet(&mode))) ModeIdWrite(key, mode.gModeID);
+        const HRESULT hr = engine_->ModeGet(&mode);
+        if (SUCCEEDED(hr)) {
+          ModeIdWrite(key, mode.gModeID);
+        } else {
+          std::fprintf(stderr, "prl-clipboard: the engine did not tell its mode (0x%08x)\n", static_cast<unsigned>(hr));
+        }
       }
       RegCloseKey(key);
     }

@@ -130,7 +130,12 @@ def main():
     sym = {"%": "p er s eh n t", "+": "p l ah s", "=": "iy k w ax l z", "*": "t ay m z",
            "<": "l eh s dH ae n", ">": "g r ey t er dH ae n", "/": "s l ae sH",
            "^": "k ae r ax t", "~": "t ih l d ax", "`": "b ae k k w ow t",
-           "-": "d ae sH", "@": "ae t", "&": "ae n d"}
+           "@": "ae t", "&": "ae n d"}
+    # A dash (a hyphen or two between words, or the long dash, which comes
+    # as one) is not said: it is a break in the phrase. A hyphen on its own
+    # as the whole text is spelled, and named, by its letter-name key.
+    w(f'rewrite - - -> {SEP} , {SEP}')
+    w(f'rewrite - -> {SEP} , {SEP}')
     w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {SEP} {D}')
     w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {D}')
     w(f'rewrite "#" -> {SEP} p aw n d {SEP}')

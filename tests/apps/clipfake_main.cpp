@@ -6,6 +6,9 @@
 //                            $PRL_CLIPFAKE_SHOT (PNG)
 //   clipfake --copy TEXT MS  puts TEXT on the clipboard and serves it for MS
 //                            milliseconds (the "other program" that copies)
+// With $PRL_CLIPFAKE_WAV set, the real speech runtime and engine stand in
+// place of the fakes, the audio destination writing that WAV file; the
+// speech state's changes are printed ("state speaking", "state idle").
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -18,6 +21,31 @@
 #include "clipboard/clipmain.h"
 #include "clipboard/mainwin.h"
 #include "common/fakespeech.h"
+#include "speech/audiodest.h"
+
+namespace {
+
+// The real runtime, with the audio destination sent to a WAV file.
+class WavComHost : public ComHost {
+ public:
+  explicit WavComHost(QByteArray path) : path_(std::move(path)) {}
+  HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
+    const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
+    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest) {
+      void* setup = nullptr;
+      if (SUCCEEDED(static_cast<IUnknown*>(*object)->QueryInterface(IID_IAudioPrlSetup, &setup))) {
+        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.constData(), FALSE);
+        static_cast<IAudioPrlSetup*>(setup)->Release();
+      }
+    }
+    return hr;
+  }
+
+ private:
+  QByteArray path_;
+};
+
+}  // namespace
 
 // Under the leak checker: the font configuration and D-Bus libraries keep
 // caches for the life of the process.
@@ -45,10 +73,19 @@ int main(int argc, char** argv) {
   const QString shotPath = QString::fromLocal8Bit(qgetenv("PRL_CLIPFAKE_SHOT"));
   bool shot = false;
   QTimer watch;
+  QTimer state;
   ClipMainOptions options;
   options.started = [&](CMainWin& win) {
     std::printf("running in %s mode\n", win.trayMode() ? "tray" : "desktop");
     std::fflush(stdout);
+    QObject::connect(&state, &QTimer::timeout, [&win, last = -1]() mutable {
+      const int now = win.applet().speaking() ? 1 : win.applet().paused() ? 2 : 0;
+      if (now == last) return;
+      last = now;
+      std::printf("state %s\n", now == 1 ? "speaking" : now == 2 ? "paused" : "idle");
+      std::fflush(stdout);
+    });
+    state.start(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (shot || dialog == nullptr || !dialog->isVisible()) return;
@@ -62,7 +99,9 @@ int main(int argc, char** argv) {
     });
     watch.start(100);
   };
-  const int status = ClipMain(speech, options);
+  const QByteArray wav = qgetenv("PRL_CLIPFAKE_WAV");
+  WavComHost real(wav);
+  const int status = ClipMain(wav.isEmpty() ? static_cast<IComHost&>(speech) : real, options);
   std::printf("ended with %d, %d objects alive\n", status, speech.live());
   return status;
 }

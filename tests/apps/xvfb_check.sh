@@ -2,10 +2,16 @@
 # The applet under a real X server (Xvfb): text copied by a second process is
 # spoken, a second start is refused, a double click on the desktop icon opens
 # Properties (screenshot saved), SIGTERM ends the applet and saves its
-# settings.  Usage: xvfb_check.sh APPLET SCREENSHOT
+# settings.  Usage:
+#   xvfb_check.sh APPLET SCREENSHOT                 with the speech fakes
+#   xvfb_check.sh APPLET SCREENSHOT PRL_REG PRL_REGSVR ENGINE VOICE_REG VOICE_DIR
+#                                                   with the engine library
+#                                                   registered, into a WAV file
 set -euo pipefail
 applet=$1
 screenshot=$2
+engine=""
+[ $# -ge 7 ] && engine=yes
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -21,6 +27,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   echo "--- applet output:"; cat "$work/applet.log" || true
+  echo "--- user store:"; cat "$work/user.reg" 2>/dev/null || true
   exit 1
 }
 wait_for() {  # seconds, command...
@@ -41,6 +48,12 @@ export XDG_RUNTIME_DIR="$work/run"
 export PRL470_USER_REG="$work/user.reg" PRL470_MACHINE_REG="$work/machine.reg"
 export PRL_CLIPFAKE_SPOKEN="$work/spoken" PRL_CLIPFAKE_SHOT="$screenshot"
 rm -f "$screenshot"
+if [ -n "$engine" ]; then
+  "$3" import "$6" >/dev/null
+  "$3" set 'HKLM\Software\Kestrel-Parlora AB\Parlora 470' LanguageDir "$7/" >/dev/null
+  "$4" register "$5" >/dev/null
+  export PRL_CLIPFAKE_WAV="$work/out.wav"
+fi
 
 "$applet" >"$work/applet.log" 2>&1 &
 applet_pid=$!
@@ -51,7 +64,14 @@ grep -q "This applet is already running." "$work/second.log" || fail "a second s
 
 "$applet" --copy "Hello from another program" 2000 &
 copy_pid=$!
-wait_for 10 grep -q "Hello from another program flags=0" "$work/spoken" || fail "copied text was not spoken"
+if [ -n "$engine" ]; then
+  wait_for 20 grep -q "state speaking" "$work/applet.log" || fail "copied text was not spoken"
+  wait_for 30 sh -c "grep -A1 'state speaking' '$work/applet.log' | grep -q 'state idle'" || fail "no AudioStop after AudioStart"
+  size=$(stat -c %s "$work/out.wav" 2>/dev/null || echo 0)
+  [ "$size" -gt 16044 ] || fail "the WAV file holds no speech ($size bytes)"
+else
+  wait_for 10 grep -q "Hello from another program flags=0" "$work/spoken" || fail "copied text was not spoken"
+fi
 wait "$copy_pid"
 
 window=$(xdotool search --name '^Speech Clipboard$' | head -n 1)
@@ -67,6 +87,10 @@ wait "$applet_pid" || status=$?
 applet_pid=""
 [ "$status" -eq 0 ] || fail "SIGTERM ended the applet with $status"
 grep -q "ended with 0, 0 objects alive" "$work/applet.log" || fail "objects left alive"
+if [ -n "$engine" ]; then
+  saved=$("$3" get 'HKCU\Software\Kestrel-Parlora AB\Parlora 470\Clipboard' ModeID)
+  [ "$saved" = "{5b3e7a20-4c2d-11d4-9e21-00a0c93f6b10}" ] || fail "the mode in use was not saved ($saved)"
+fi
 grep -qi '"AutoActivate"="1"' "$work/user.reg" || fail "settings not saved"
 grep -qi '"ModeID"=' "$work/user.reg" || fail "mode not saved"
 echo "ok: screenshot in $screenshot"
