@@ -129,6 +129,7 @@ class CEngine final : public IUnknown, public ICoreEngine {
 
   // For tests and the dialogs.
   CModeTable* Modes() const { return m_modes; }
+  CTTSResourceManager* Resources() const { return m_resources; }
   CCore* Core() const { return m_core; }
   CAudioDev* AudioDev() const { return m_audioDev; }
   CNotifySinkTable& Sinks() { return m_sinks; }

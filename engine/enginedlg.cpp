@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "modetable.h"
 #include "module/module.h"
+#include "resmgr.h"
 #include "ulex.h"
 
 namespace {
@@ -95,11 +96,18 @@ void CEngineDialogHost::ResetVoice() { m_engine.ResetVoice(); }
 bool CEngineDialogHost::LoadLexicon(const std::string& path) { return m_engine.LoadUlex(path.c_str()) != 0; }
 
 bool CEngineDialogHost::CreateLexicon(const std::string& path) {
-  CTTSUlexResource* ulex = m_engine.Ulex();
-  if (ulex && path == ulex->GetPath().Text()) {
-    CScopedLock lock(&ulex->GetLock(), TRUE);
-    for (const std::string& word : LexiconWords()) ulex->DeleteEntry(word.c_str());
-    return ulex->Save() != 0;
+  // A lexicon already in memory at that path (this engine's or another's)
+  // is emptied and saved: a second copy of one file would overwrite the
+  // other's changes when saved.
+  if (CTTSResourceManager* resources = m_engine.Resources()) {
+    CScopedLock listLock(&resources->ListLock(), TRUE);
+    if (CTTSUlexResource* listed = resources->Find<CTTSUlexResource>(path.c_str())) {
+      CScopedLock lock(&listed->GetLock(), TRUE);
+      std::vector<std::string> words;
+      listed->ForEachEntry([&](const CRefString& word, const CRefString&) { words.emplace_back(word.Text()); });
+      for (const std::string& word : words) listed->DeleteEntry(word.c_str());
+      return listed->Save() && m_engine.LoadUlex(path.c_str());
+    }
   }
   return m_engine.CreateUlex(path.c_str()) != 0;
 }

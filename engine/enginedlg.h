@@ -27,8 +27,9 @@ class CEngineDialogHost final : public IDialogEngine {
   void SetEscapeText(const std::string& text) override;
   void ResetVoice() override;
   bool LoadLexicon(const std::string& path) override;
-  // Over the lexicon this engine already has at that path: that copy is
-  // emptied and saved (one copy per path); otherwise a new file.
+  // Over a lexicon already in memory at that path (this engine's or
+  // another's): that copy is emptied, saved and made current (one copy per
+  // path); otherwise a new file holding only its header.
   bool CreateLexicon(const std::string& path) override;
   void UnloadLexicon() override;
   bool HasLexicon() override;

@@ -38,6 +38,20 @@ def main():
     w("")
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
+    w("# A number of four digits from 1100 to 1999 on its own is read as a year:")
+    w("# in two pairs (nineteen ninety-nine), a zero in the tens as oh (nineteen")
+    w("# oh five), two zeros as hundred (nineteen hundred). With a thousands")
+    w("# comma or a currency sign it stays a cardinal.")
+    for d in range(1, 10):
+        w(f"rewrite 1 {d} 0 0 -> 1 {d} {SEP} h ah n d r ax d / {SEP} _ {SEP}")
+        w(f"rewrite 1 {d} 0 -> 1 {d} {SEP} ow {SEP} / {SEP} _ {D} {SEP}")
+        w(f"rewrite 1 {d} -> 1 {d} {SEP} / {SEP} _ {D} {D} {SEP}")
+    w("# Simple fractions on their own.")
+    for (a, b), words in {("1", "2"): "w ah n {S} h ae f", ("1", "3"): "w ah n {S} tH er d",
+                          ("2", "3"): "t uw {S} tH er d z", ("1", "4"): "w ah n {S} k w ao r t er",
+                          ("3", "4"): "tH r iy {S} k w ao r t er z"}.items():
+        spoken = words.replace("{S}", SEP)
+        w(f"rewrite {a} / {b} -> {SEP} {spoken} {SEP} / {SEP} _ {SEP}")
     w("# Thousands separators go.")
     w(f'rewrite , -> / {D} _ {D} {D} {D}')
     w("# Money: $ goes, dollars follow the number; two digits after the point")

@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
   FakeSpeech speech;
   speech.script.modes = {FakeMode("Anna", 1), FakeMode("Bo", 2)};
   speech.script.autoAudio = true;
+  // PRL_CLIPFAKE_FAIL=find: no mode is found, so the start fails.
+  if (qgetenv("PRL_CLIPFAKE_FAIL") == "find") speech.script.find = E_FAIL;
   const QString spokenPath = QString::fromLocal8Bit(qgetenv("PRL_CLIPFAKE_SPOKEN"));
   speech.script.onText = [&](const std::string& bytes, DWORD flags) {
     QFile file(spokenPath);

@@ -2,7 +2,8 @@
 # The applet under a real X server (Xvfb): text copied by a second process is
 # spoken, a second start is refused, a double click on the desktop icon opens
 # Properties (screenshot saved), SIGTERM ends the applet and saves its
-# settings.  Usage:
+# settings; with the fakes, a start that finds no mode ends with 1 and saves
+# nothing.  Usage:
 #   xvfb_check.sh APPLET SCREENSHOT                 with the speech fakes
 #   xvfb_check.sh APPLET SCREENSHOT PRL_REG PRL_REGSVR ENGINE VOICE_REG VOICE_DIR
 #                                                   with the engine library
@@ -93,4 +94,13 @@ if [ -n "$engine" ]; then
 fi
 grep -qi '"AutoActivate"="1"' "$work/user.reg" || fail "settings not saved"
 grep -qi '"ModeID"=' "$work/user.reg" || fail "mode not saved"
+if [ -z "$engine" ]; then
+  # A failed start: the message, status 1, nothing saved.
+  cp "$work/user.reg" "$work/user.before"
+  status=0
+  PRL_CLIPFAKE_FAIL=find "$applet" >"$work/failed.log" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "a failed start ended with $status"
+  grep -q "Speech Engine initialization failed. Check that:" "$work/failed.log" || fail "no start failure message"
+  cmp -s "$work/user.reg" "$work/user.before" || fail "a failed start changed the settings"
+fi
 echo "ok: screenshot in $screenshot"

@@ -143,10 +143,63 @@ TEST_F(EngineDialogs, OneMemoryCopyPerPath) {
   EXPECT_EQ(Engine()->Ulex(), first);
 }
 
+TEST_F(EngineDialogs, NewFileOverAnotherEnginesLexiconEmptiesThatCopy) {
+  const std::string path = Path("lex/shared.ulx");
+  std::ofstream(path) << "ULEX\r\nfoo\tfu\r\n";
+  auto* e = NewEnum<ITTSEnumA>(IID_ITTSEnumA);
+  GUID id{};
+  ASSERT_TRUE(GuidParse(Guid(1), &id));
+  ITTSCentralA* other = nullptr;
+  ASSERT_EQ(e->Select(id, &other, fake_), S_OK);
+  e->Release();
+  void* p = nullptr;
+  other->QueryInterface(IID_IUnknown, &p);
+  auto* otherEngine = static_cast<CEngine*>(static_cast<IUnknown*>(p));
+  otherEngine->Release();
+  CEngineDialogHost otherHost(*otherEngine);
+  ASSERT_TRUE(otherHost.LoadLexicon(path));
+  ASSERT_TRUE(otherHost.CreateEntry("bar", "ba"));
+
+  CEngineDialogHost host(*Engine());
+  ASSERT_TRUE(host.CreateLexicon(path));
+  EXPECT_EQ(Engine()->Ulex(), otherEngine->Ulex()) << "one copy in memory";
+  EXPECT_TRUE(otherHost.LexiconWords().empty());
+  EXPECT_EQ(Read(path).find('\n'), Read(path).size() - 1);
+  other->Release();
+}
+
 TEST_F(EngineDialogs, SampleReachesTheDestination) {
   CEngineDialogHost host(*Engine());
   ASSERT_GE(host.Speak("Hello there.", 1), 0);
   EXPECT_TRUE(PlayUntil([&] { return fake_->Captured().size() > 0; }));
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// Suggest while the engine speaks: the transcription is made on the
+// driver's own context, so the utterance comes out whole.
+TEST_F(EngineDialogs, SuggestWhileSpeakingLeavesTheUtteranceWhole) {
+  CEngineDialogHost host(*Engine());
+  const char* text = "Good morning, this is a longer sentence to speak.";
+  BufSink reference;
+  ASSERT_EQ(Speak(text, &reference), S_OK);
+  ASSERT_TRUE(PlayOut(reference));
+  const size_t whole = fake_->Captured().size();
+  ASSERT_GT(whole, 0u);
+
+  BufSink sink;
+  ASSERT_EQ(Speak(text, &sink), S_OK);
+  fake_->Play(2000);
+  loop_.runUntilIdle();
+  std::string transcription;
+  EXPECT_TRUE(host.Translate("hello", &transcription));
+  ASSERT_TRUE(PlayOut(sink));
+  EXPECT_EQ(fake_->Captured().size(), 2 * whole);
+  EXPECT_EQ(sink.Kinds(), reference.Kinds());
 }
 
 }  // namespace
