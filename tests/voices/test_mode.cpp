@@ -2,7 +2,9 @@
 // scratch registry stores, the engine's mode table reads its modes and
 // accepts the language file's speaker line. From the language's table
 // tests/mode.txt, the fields of its modes in table order:
-//   mode | name | speaker | language id | gender | pitch | dynamic | formant
+//   mode | name | speaker | language id | gender | pitch | dynamic | formant [| library]
+// (library: the file name of the mode's language library, which must lie
+// beside the language file; none when left out)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,7 +40,8 @@ TEST_F(VoiceMode, RegistryEntriesInstallTheModes) {
   ASSERT_EQ(table.GetCount(), static_cast<int32_t>(modes.size()));
   for (size_t i = 0; i < modes.size(); ++i) {
     const auto &m = modes[i];
-    ASSERT_EQ(m.size(), 7u) << "mode | name | speaker | language id | gender | pitch | dynamic | formant";
+    ASSERT_TRUE(m.size() == 7u || m.size() == 8u)
+        << "mode | name | speaker | language id | gender | pitch | dynamic | formant [| library]";
     SCOPED_TRACE(m[0]);
     ModeRecord mode;
     ASSERT_TRUE(table.GetModeEx(static_cast<int32_t>(i), mode));
@@ -50,7 +53,10 @@ TEST_F(VoiceMode, RegistryEntriesInstallTheModes) {
     EXPECT_EQ(mode.Dynamic, number(m[5]));
     EXPECT_EQ(mode.FormantNo, number(m[6]));
     EXPECT_EQ(std::filesystem::path(mode.LanguageFile).filename(), std::filesystem::path(language_file()).filename());
-    EXPECT_STREQ(mode.LibraryFile, "");
+    if (m.size() == 8u)
+      EXPECT_EQ(std::filesystem::path(mode.LibraryFile), std::filesystem::path(language_file()).parent_path() / m[7]);
+    else
+      EXPECT_STREQ(mode.LibraryFile, "");
   }
 }
 

@@ -104,6 +104,12 @@ bool CoreSpeaker::Open(std::vector<uint8_t> file, int32_t sample_rate, std::stri
   return true;
 }
 
+bool CoreSpeaker::SetLanguageLibrary(LanguageLibrary entry) {
+  if (!text_) return false;
+  tts_ctrl(text_, CMD_LANGLIB, reinterpret_cast<intptr_t>(entry));
+  return true;
+}
+
 bool CoreSpeaker::Speak(std::string_view text, std::vector<int16_t> *samples, int32_t marker) {
   VectorSink sink(samples);
   return Speak(text, &sink, marker);

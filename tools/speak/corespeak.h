@@ -43,6 +43,13 @@ class CoreSpeaker {
   bool Open(std::vector<uint8_t> file, int32_t sample_rate, std::string *error);
   bool OpenFile(const std::string &path, int32_t sample_rate, std::string *error);
 
+  // Hands the words the lexicon and the letter rules leave open to a
+  // language library's entry (export 1 of a library such as nordlex): the
+  // core passes it the word's symbol text and speaks the text it returns.
+  // Null removes it. False before Open.
+  using LanguageLibrary = const char *(*)(void *user, const char *symbols, int32_t zero);
+  bool SetLanguageLibrary(LanguageLibrary entry);
+
   // Speaks `text` (Windows-1252 bytes) and appends its samples. Before each
   // text the core's marker is set to `marker` (when not negative), so the
   // elements of the text carry marker + 1.

@@ -1,12 +1,17 @@
 // prl-speak: speaks a text with a language file straight through the
 // synthesis core and writes the samples to a WAV file.
 //
-//   prl-speak -l LANGUAGE.prl [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]
+//   prl-speak -l LANGUAGE.prl [--library LIB.so] [-r 16000|22050] [-o OUT.wav] [--phonemes]
+//             [-f FILE | TEXT...]
+//
+// --library loads a language library (a word analyser such as nordlex) and
+// hands it, through its entry 1, the words the language file leaves open.
 //
 // The text comes from the arguments, from a file (-f) or from standard input;
 // it is UTF-8 and is spoken in the system code page (Windows-1252).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,12 +20,15 @@
 
 #include "base/text.h"
 #include "corespeak.h"
+#include "module/module.h"
 #include "wav/wav.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: prl-speak -l LANGUAGE [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
+  std::fprintf(
+      stderr,
+      "usage: prl-speak -l LANGUAGE [--library LIB] [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
   return 2;
 }
 
@@ -58,6 +66,7 @@ int main(int argc, char **argv) {
 #endif
   std::string output = "out.wav";
   std::string file;
+  std::string library;
   int32_t rate = 16000;
   bool phonemes = false;
   std::string text;
@@ -71,6 +80,8 @@ int main(int argc, char **argv) {
     };
     if (arg == "-l" || arg == "--language") {
       if (!value(&language)) return Usage();
+    } else if (arg == "--library") {
+      if (!value(&library)) return Usage();
     } else if (arg == "-o" || arg == "--output") {
       if (!value(&output)) return Usage();
     } else if (arg == "-f" || arg == "--file") {
@@ -118,6 +129,23 @@ int main(int argc, char **argv) {
   if (!speaker.OpenFile(language, rate, &error)) {
     std::fprintf(stderr, "prl-speak: %s\n", error.c_str());
     return 1;
+  }
+  if (!library.empty()) {
+    // A path on the command line means the working directory's, not the
+    // program's, so it is made absolute first.
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(library, ec).string();
+    HMODULE module = ModuleLoad(nullptr, ec ? library : path, &error);
+    if (!module) {
+      std::fprintf(stderr, "prl-speak: cannot load language library %s: %s\n", library.c_str(), error.c_str());
+      return 1;
+    }
+    auto entry = reinterpret_cast<CoreSpeaker::LanguageLibrary>(ModuleOrdinal(module, 1));
+    if (!entry) {
+      std::fprintf(stderr, "prl-speak: %s has no entry 1\n", library.c_str());
+      return 1;
+    }
+    speaker.SetLanguageLibrary(entry);
   }
   if (phonemes) {
     std::printf("%s\n", Cp1252ToUtf8(speaker.Transcribe(ansi)).c_str());
