@@ -13,14 +13,14 @@
 namespace {
 
 // Whether a file with fewer parameters than the core needs counts as a
-// fault. Off while the compiler still makes such files.
+// fault. Off: the compiler's library makes such files (its tests use small
+// languages); the command refuses to write them with the core's reason.
 constexpr bool kFewParamsRefused = false;
 
-// Whether a macro that applies itself is compiled. Off while the compiler
-// expands such a macro to its depth limit before refusing it, which takes
-// memory exponential in the number of applications (a few kilobytes of
-// source take gigabytes).
-constexpr bool kSelfApplyingMacros = false;
+// Whether sources with a macro that applies itself are compiled. The
+// compiler refuses such a macro before expanding it, and bounds the lines
+// all applications make.
+constexpr bool kSelfApplyingMacros = true;
 
 // True when the body of some macro has a line "apply NAME" for its own name.
 bool HasSelfApplyingMacro(std::string_view text) {

@@ -147,6 +147,18 @@ struct BadCase {
   const char *message;
 };
 
+// Macros m0..m(levels-1), each applying the one before eight times (m0 holds
+// eight instructions), and a rule applying the last: 8^levels lines.
+std::string eightfold_macros(int levels) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) {
+    s += "macro m" + std::to_string(i) + "\n";
+    for (int k = 0; k < 8; ++k) s += i == 0 ? "  CW_NOP\n" : "  apply m" + std::to_string(i - 1) + "\n";
+    s += "end macro\n";
+  }
+  return s + "section 0\nrule\n  apply m" + std::to_string(levels - 1) + "\nend\n";
+}
+
 const BadCase kBad[] = {
     {"constant named like a phoneme", "const a 3\n", "'a' already names a phoneme"},
     {"constant named like a feature", "const stress 3\n", "'stress' already names"},
@@ -162,7 +174,14 @@ const BadCase kBad[] = {
     {"unknown parameter", "macro m x\n  CW_LOAD $y\nend macro\n", "'$y' is not a parameter of macro 'm'"},
     {"macro not closed", "macro m x\n  CW_LOAD $x\n", "macro not closed: expected 'end macro'"},
     {"end macro alone", "end macro\n", "'end macro' without a 'macro'"},
-    {"macro that applies itself", "macro m\n  apply m\nend macro\nsection 0\napply m\n", "more than 16 deep"},
+    {"macro that applies itself", "macro m\n  apply m\nend macro\nsection 0\napply m\n", "macro 'm' applies itself"},
+    // Applied twice over, this once took memory as a power of its depth before the depth limit was reached.
+    {"macro that applies itself twice",
+     "macro m\n  apply m\n  apply m\n  CW_LOAD 1\nend macro\nsection 0\nrule\n  apply m\nend\n",
+     "macro 'm' applies itself"},
+    {"macros that apply each other",
+     "macro m\n  apply k\nend macro\nmacro k\n  apply m\nend macro\nsection 0\napply m\n", "macro 'm' applies itself"},
+    {"macros that make too many lines", eightfold_macros(15), "macros make more than"},
     {"argument not closed", "macro m x\n  CW_LOAD $x\nend macro\nsection 0\nrule\n  apply m (1\nend\n",
      "argument not closed"},
     {"apply-each not closed", "macro m x\nend macro\nsection 0\napply-each m\n  1\n", "apply-each not closed"},

@@ -9,6 +9,9 @@ namespace prl::langc {
 namespace {
 
 constexpr int kMaxDepth = 16;  // macros applied inside macros, at most
+// Lines all applications together may make; macros that apply others many
+// times over grow as a power of their depth, so the total is bounded too.
+constexpr size_t kMaxExpandedLines = size_t{1} << 20;
 
 struct Macro {
   std::vector<std::string> params;
@@ -36,6 +39,9 @@ class Expander {
 
   Diags &d_;
   std::map<std::string, Macro> macros_;
+  std::vector<std::string> applying_;  // the macros being applied, outermost first
+  size_t made_ = 0;                    // lines made by applications so far
+  bool too_big_ = false;
 };
 
 void Expander::take_definitions(std::vector<Line> &lines) {
@@ -169,11 +175,25 @@ bool Expander::read_args(const Line &l, size_t start, Args &args) {
 
 void Expander::apply(const std::string &name, const Macro &m, const Args &args, const Line &at, int depth,
                      std::vector<Line> &out) {
+  // A macro that applies itself, directly or through others, never ends:
+  // it is refused before anything is made of it.
+  for (const std::string &a : applying_)
+    if (a == name) {
+      d_.error(at.tokens[0].pos, "macro '" + name + "' applies itself");
+      return;
+    }
   if (depth >= kMaxDepth) {
     d_.error(at.tokens[0].pos, "macros apply one another more than " + std::to_string(kMaxDepth) +
                                    " deep (does macro '" + name + "' apply itself?)");
     return;
   }
+  if (too_big_) return;
+  if (made_ + m.body.size() > kMaxExpandedLines) {
+    too_big_ = true;
+    d_.error(at.tokens[0].pos, "macros make more than " + std::to_string(kMaxExpandedLines) + " lines");
+    return;
+  }
+  made_ += m.body.size();
   if (args.size() != m.params.size()) {
     std::string list;
     for (const std::string &p : m.params) list += " " + p;
@@ -202,7 +222,9 @@ void Expander::apply(const std::string &name, const Macro &m, const Args &args, 
     }
     if (!drop && !nl.tokens.empty()) lines.push_back(std::move(nl));
   }
+  applying_.push_back(name);
   expand(lines, depth + 1, out);
+  applying_.pop_back();
 }
 
 void Expander::expand(const std::vector<Line> &in, int depth, std::vector<Line> &out) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "langc.h"
+#include "tts.h"
 
 namespace {
 
@@ -17,6 +18,31 @@ int usage() {
                "usage: prl-langc compile SOURCE... -o OUTPUT\n"
                "       prl-langc dump FILE [-o OUTPUT]\n");
   return 2;
+}
+
+// What each refusal of the core's image check means, for the message.
+const char *core_fault_text(int32_t fault) {
+  switch (fault) {
+    case TTS_RULES_TOO_SMALL:
+      return "the image is too small";
+    case TTS_RULES_TOO_MANY_PARAMS:
+      return "more than 32 parameters";
+    case TTS_RULES_TOO_FEW_PARAMS:
+      return "fewer than 26 parameters";
+    case TTS_RULES_TOO_MANY_NAMES:
+      return "more than 31 parameter names";
+    case TTS_RULES_LINK_PARAM:
+      return "parameter 4's base value names no parameter";
+    case TTS_RULES_PHONEME_TOO_LARGE:
+      return "a phoneme record beyond the reach of a 16-bit code";
+    case TTS_RULES_LEXICON_RUN:
+    case TTS_RULES_LEXICON_BLOCK:
+      return "the lexicon does not fit its index";
+    case TTS_RULES_PROGRAM:
+      return "a rule section does not decode";
+    default:
+      return "the image is malformed";
+  }
 }
 
 bool write_file(const std::string &path, const void *data, size_t size) {
@@ -61,6 +87,16 @@ int main(int argc, char **argv) {
     prl::langc::Output out = prl::langc::compile_files(inputs);
     if (!out.ok()) {
       std::fputs(out.error_text().c_str(), stderr);
+      return 1;
+    }
+    // A file the core would refuse is no language file: say why, write nothing.
+    const size_t header = 512;
+    const int32_t fault = out.bytes.size() > header
+                              ? tts_check_rules(out.bytes.data() + header, out.bytes.size() - header)
+                              : TTS_RULES_TOO_SMALL;
+    if (fault != TTS_RULES_OK) {
+      std::fprintf(stderr, "%s: error: the core refuses the compiled file: %s (fault %d)\n", output.c_str(),
+                   core_fault_text(fault), fault);
       return 1;
     }
     if (!write_file(output, out.bytes.data(), out.bytes.size())) {
