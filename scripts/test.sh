@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures, builds and tests the optimised,
-# the address/undefined-behaviour sanitizer and the thread sanitizer presets,
-# then runs every fuzz target over its regression corpus and a minute of new
-# inputs (scripts/fuzz.sh).
+# Installs what is missing, then configures, builds and tests the optimised
+# and the address/undefined-behaviour sanitizer presets, then runs every fuzz
+# target over its regression corpus and a minute of new inputs
+# (scripts/fuzz.sh). The thread sanitizer preset (tsan) runs the same tests:
+#   scripts/test.sh tsan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-for preset in default asan tsan; do
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(default asan)
+for preset in "${presets[@]}"; do
   echo "=== preset $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
