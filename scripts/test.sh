@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures, builds and tests the optimised
-# and the address/undefined-behaviour sanitizer presets, then runs every fuzz
-# target over its regression corpus and a minute of new inputs
-# (scripts/fuzz.sh). The thread sanitizer preset (tsan) runs the same tests:
-#   scripts/test.sh tsan
+# Installs what is missing, then configures, builds and tests the optimised,
+# the address/undefined-behaviour sanitizer and the thread sanitizer presets
+# (or those named: scripts/test.sh default), then runs every fuzz target over
+# its regression corpus and a minute of new inputs (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default asan)
+[ ${#presets[@]} -gt 0 ] || presets=(default asan tsan)
 for preset in "${presets[@]}"; do
   echo "=== preset $preset ==="
   cmake --preset "$preset" >/dev/null
