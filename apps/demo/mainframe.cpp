@@ -107,6 +107,14 @@ CMainFrame::~CMainFrame() {
   // Whatever is still speaking stops; the sink is left without frame when
   // speech_ goes.
   if (speech_.playing() || speech_.paused()) speech_.OnStop();
+  // The windows go while this is still a frame, and tell it nothing.
+  disconnect(mdi_, nullptr, this, nullptr);
+  disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    disconnect(sub, nullptr, nullptr, nullptr);
+    if (auto* child = dynamic_cast<CChildFrame*>(sub)) disconnect(child->view(), nullptr, this, nullptr);
+  }
+  delete mdi_;
 }
 
 // ---- building ----
