@@ -29,6 +29,7 @@
 #include "demo/helpstrings.h"
 #include "demo/helpviews.h"
 #include "demo/lockkeys.h"
+#include "demo/speechprops.h"
 
 // The images live in a static library: register them once (outside any
 // namespace, as the resource's initialiser is global).
@@ -476,8 +477,12 @@ void CMainFrame::Run(uint32_t id) {
 
 void CMainFrame::OnSpeechProperties() {
   StopSpeech();
-  // TODO(speech properties dialog): open CSpeechPropertiesDlg here once it
-  // is built; until then the command only stops speech.
+  CSpeechPropertiesDlg::Frame frame;
+  frame.stopSpeech = [this] { StopSpeech(); };
+  frame.taggedText = [this] { return TaggedText(); };
+  CSpeechPropertiesDlg dialog(app_.GetTTSCentral(), std::move(frame), this);
+  dialog.exec();
+  UpdateCommands();
 }
 
 // ---- documents and windows ----

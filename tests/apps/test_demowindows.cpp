@@ -536,11 +536,16 @@ TEST_F(DemoWindows, TourCommandsOpenTheHelpDialogs) {
     const char* type;
   };
   const Case cases[] = {
-      {kCmdEngineObject, "CTTSApplicationsDlg"},
-      {kCmdSpeechClipboard, "CTTSApplicationsDlg"},
-      {kCmdOleInterfaces, "COleInterfacesDlg"},
-      {kCmdControlTags, "CControlTagsDlg"},
+      {kCmdEngineObject, "CTTSApplicationsDlg"},   {kCmdSpeechClipboard, "CTTSApplicationsDlg"},
+      {kCmdOleInterfaces, "COleInterfacesDlg"},    {kCmdControlTags, "CControlTagsDlg"},
+      {kCmdSpeechOptions, "CSpeechPropertiesDlg"},
   };
+  // Speech Options stops speech before its dialog opens.
+  StartEngine();
+  frame_->NewDocument();
+  frame_->ActiveView()->setPlainText("Hello");
+  frame_->Execute(kCmdPlay);
+  speech_.clearLog();
   for (const Case& c : cases) {
     QString shown;
     QString name;
@@ -557,6 +562,8 @@ TEST_F(DemoWindows, TourCommandsOpenTheHelpDialogs) {
       EXPECT_EQ(name, "Text-to-Speech Clipboard Applet");
     }
   }
+  EXPECT_EQ(speech_.log().front(), "AudioReset m1");
+  EXPECT_TRUE(frame_->speech().idle());
 }
 
 }  // namespace
