@@ -33,26 +33,31 @@ import synt_units
 FREQ = {"F1", "F2", "F3", "F4", "FH", "K1", "K2", "FN"}
 BAND = {"B1", "B2", "B3", "B4", "C1", "C2", "BN"}
 GAIN = {"AK", "AC", "AH", "AN", "A0"}
-# Set by main: the units and the base values of the frequency parameters.
+# Set by main: the units, the base values of the frequency parameters and
+# the rates of the gains.
 UNITS = None
 BASE = {}
-ORDER = ["LK", "F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1", "C1", "K2",
+RATE = {}
+ORDER = ["RV", "RN", "LK", "F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1", "C1", "K2",
          "C2", "FN", "BN", "AK", "AC", "AH", "AN", "A0", "F0"]
 
 
-def read_bases(path):
-    """The base values of the frequency parameters: `param name type rate
-    base` lines of the voice source."""
-    bases = {}
+def read_params(path):
+    """The base values of the frequency parameters and the rates of the
+    gains: `param name type rate base` lines of the voice source."""
+    bases, rates = {}, {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             words = line.split("#", 1)[0].split()
-            if len(words) == 5 and words[0] == "param" and words[1] in FREQ:
-                bases[words[1]] = int(words[4], 0)
-    missing = FREQ - set(bases)
+            if len(words) == 5 and words[0] == "param":
+                if words[1] in FREQ:
+                    bases[words[1]] = int(words[4], 0)
+                if words[1] in GAIN:
+                    rates[words[1]] = int(words[3], 0)
+    missing = (FREQ | GAIN) - set(bases) - set(rates)
     if missing:
         raise ValueError(f"{path}: no param line for {', '.join(sorted(missing))}")
-    return bases
+    return bases, rates
 
 
 def freq_value(name, hz):
@@ -193,8 +198,9 @@ def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, affric=F
     }
     if voiced:
         # Danish b d g are voiceless: a silent closure, voicing at once
-        # after the burst.
-        p["A0"] = [(0, 0), (b, 0), (e, 24)]
+        # after the burst (from its second frame on when it has two, so
+        # that g too voices within some 20 ms).
+        p["A0"] = [(0, 0), (b, 0), (b + 1, 24)]
         p["AH"] = 0
     else:
         # Aspiration: the glottis open, so the first formant higher and
@@ -361,7 +367,7 @@ BITS = [b for b in range(32) if b not in (1, 2, 16)]
 
 
 def main():
-    global UNITS, BASE
+    global UNITS, BASE, RATE
     ap = argparse.ArgumentParser(description="Writes the phoneme source of Danish.")
     ap.add_argument("--units", required=True, help="the synthesizer's units file")
     ap.add_argument("--voice", required=True, help="the voice source with the parameter table")
@@ -369,7 +375,7 @@ def main():
     ap.add_argument("--out", required=True, help="the phoneme source to write")
     args = ap.parse_args()
     UNITS = synt_units.load(args.units)
-    BASE = read_bases(args.voice)
+    BASE, RATE = read_params(args.voice)
     monophthongs(read_vowels(args.vowels))
     out = []
     w = out.append
@@ -413,6 +419,11 @@ def main():
                       "F0": 100})
             if sym == " ":
                 del p["F0"]
+            if sym in (" ", "@_"):
+                # Where words and phrases begin, the voicing and nasal gains
+                # step at their own rates again (the stød rule makes them
+                # fast for a moment; see 00-voice.lang).
+                p.update({"RV": RATE["A0"], "RN": RATE["AN"]})
             freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
             for name in ORDER:
                 if name in p:
