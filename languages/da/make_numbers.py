@@ -13,6 +13,9 @@ part of a number after a hundred with "og" (101 et hundrede og en).
 
 import argparse
 
+from number_rules import (D, ND, SEP, digit_by_digit, drop_marks, group_marks,
+                          join_separators, silent_symbols, teens, units, write, zero_tens)
+
 UNITS = ["n u l", "e : q n", "t o : q", "t r e : q", "f i : aR", "f eH m q", "s eH k s",
          "s y w q", "oO : d ax", "n i : q"]
 # The form of 1 before hundrede and tusind (neuter).
@@ -27,9 +30,6 @@ THOUSAND = "t u : s ax n"
 MILLION = "m i l j o : q n"
 MILLIONS = "m i l j o : n aR"
 COMMA = "k o m a"
-SEP = '" "'
-D = "[digit]"
-ND = "[-digit]"
 
 
 def main():
@@ -58,26 +58,14 @@ def main():
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
     w("# Digit by digit after the mark: the mark moves right past each digit.")
-    for d in range(10):
-        w(f'rewrite repeat "#p" {d} -> {SEP} {UNITS[d]} {SEP} "#p"')
-    w('rewrite "#p" ->')
+    out += digit_by_digit(UNITS)
     w("")
     w("# Ranges and signs.")
     w(f'rewrite - -> {SEP} t e l {SEP} / {D} _ {D}')
     w(f'rewrite - -> {SEP} m i : n u s {SEP} / {SEP} _ {D}')
     w("")
     w("# The groups of three digits get a mark before them.")
-    for mark, n in (("#m", 6), ("#t", 3)):
-        w("rule")
-        w(f"  CW_SCAN_FEAT {D}")
-        for _ in range(n - 1):
-            w(f"  CW_MATCH_FEAT {D}")
-        w(f"  CW_MATCH_FEAT {ND}")
-        w("  CW_LEFT_OF_FOCUS")
-        w(f"  CW_MATCH_FEAT_LEFT {D}")
-        w(f'  CW_REPLACE 0 "{mark}"')
-        w("  CW_CHANGED")
-        w("end")
+    out += group_marks((("#m", 6), ("#t", 3)))
     w("# A group that is one alone: et tusind, en million.")
     w(f'rewrite 1 "#t" -> {SEP} {ONE_NEUTER} {SEP} {THOUSAND} {SEP} "#z" / {ND} _')
     w(f'rewrite 1 "#m" -> {SEP} {UNITS[1]} {SEP} {MILLION} {SEP} "#z" / {ND} _')
@@ -90,29 +78,20 @@ def main():
     w(f'rewrite "#a" -> / _ 0 0 {ND}')
     w(f'rewrite "#a" -> {SEP} {AND} {SEP}')
     w("# Tens and teens; units before tens.")
-    for d in range(10):
-        w(f"rewrite 1 {d} -> {SEP} {TEENS[d]} {SEP} / {ND} _ {ND}")
+    out += teens(TEENS)
     for d in range(2, 10):
         w(f"rewrite {d} 0 -> {SEP} {TENS[d]} {SEP} / {ND} _ {ND}")
         for u in range(1, 10):
             w(f"rewrite {d} {u} -> {SEP} {UNITS[u]} {AND} {TENS[d]} {SEP} / {ND} _ {ND}")
-    w(f"rewrite 0 0 -> / {ND} _ {ND}")
-    w(f"rewrite 0 -> / {ND} _ {D} {ND}")
-    w("# Units; a zero only when it is the whole number.")
-    w(f"rewrite 0 -> {SEP} {UNITS[0]} {SEP} / {SEP} _ {SEP}")
-    w(f"rewrite 0 -> {SEP} {UNITS[0]} {SEP} / {SEP} _ [pause]")
-    w(f"rewrite 0 -> / {ND} _ {ND}")
-    for d in range(1, 10):
-        w(f"rewrite {d} -> {SEP} {UNITS[d]} {SEP} / {ND} _ {ND}")
+    out += zero_tens()
+    out += units(UNITS)
     w("")
     w("# Group marks become words, unless the group after them was all zeros.")
-    w('rewrite repeat "#m" " " -> "#m"')
-    w('rewrite repeat "#t" " " -> "#t"')
-    w('rewrite "#t" -> / "#m" _')
+    out += drop_marks()
     w(f'rewrite "#m" -> {SEP} {MILLIONS} {SEP}')
     w(f'rewrite "#t" -> {SEP} {THOUSAND} {SEP}')
     w('rewrite "#z" ->')
-    w(f'rewrite repeat {SEP} {SEP} -> {SEP}')
+    w(join_separators())
     w("")
     w("# Symbols.")
     sym = {"%": "p r o s eH n t", "+": "p l u s", "=": "l i : q m ax dH", "*": "g a nG ax",
@@ -124,15 +103,10 @@ def main():
     w(f'rewrite "#" -> {SEP} h a sJ {SEP}')
     for k, v in sym.items():
         w(f"rewrite {k} -> {SEP} {v} {SEP}")
-    w("rewrite _ ->")
-    w('rewrite "\\"" ->')
-    w('rewrite "|" ->')
-    w('rewrite "{" ->')
-    w('rewrite "}" ->')
+    out += silent_symbols()
     w('rewrite , ->')
-    w(f'rewrite repeat {SEP} {SEP} -> {SEP}')
-    with open(args.out, "w", encoding="ascii") as f:
-        f.write("\n".join(out) + "\n")
+    w(join_separators())
+    write(args.out, out)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,9 @@ alike (one per digit and place), so they are generated.
 
 import argparse
 
+from number_rules import (D, ND, SEP, digit_by_digit, drop_marks, group_marks,
+                          join_separators, silent_symbols, teens, units, write, zero_tens)
+
 UNITS = ["z iy r ow", "w ah n", "t uw", "tH r iy", "f ao r", "f ay v", "s ih k s",
          "s eh v ax n", "ey t", "n ay n"]
 TEENS = ["t eh n", "ih l eh v ax n", "t w eh l v", "tH er t iy n", "f ao r t iy n",
@@ -15,9 +18,6 @@ TEENS = ["t eh n", "ih l eh v ax n", "t w eh l v", "tH er t iy n", "f ao r t iy 
          "n ay n t iy n"]
 TENS = [None, None, "t w eh n t iy", "tH er d iy", "f ao r t iy", "f ih f t iy",
         "s ih k s t iy", "s eh v ax n t iy", "ey t iy", "n ay n t iy"]
-SEP = '" "'
-D = "[digit]"
-ND = "[-digit]"
 
 
 def main():
@@ -81,9 +81,7 @@ def main():
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
     w("# Digit by digit after the mark: the mark moves right past each digit.")
-    for d in range(10):
-        w(f'rewrite repeat "#p" {d} -> {SEP} {UNITS[d]} {SEP} "#p"')
-    w('rewrite "#p" ->')
+    out += digit_by_digit(UNITS)
     w("")
     w("# Ranges, signs and times.")
     w(f'rewrite - -> {SEP} t uw {SEP} / {D} _ {D}')
@@ -93,41 +91,22 @@ def main():
     w(f'rewrite : -> {SEP}')
     w("")
     w("# The groups of three digits get a mark before them.")
-    for mark, n in (("#b", 9), ("#m", 6), ("#t", 3)):
-        w("rule")
-        w(f"  CW_SCAN_FEAT {D}")
-        for _ in range(n - 1):
-            w(f"  CW_MATCH_FEAT {D}")
-        w(f"  CW_MATCH_FEAT {ND}")
-        w("  CW_LEFT_OF_FOCUS")
-        w(f"  CW_MATCH_FEAT_LEFT {D}")
-        w(f'  CW_REPLACE 0 "{mark}"')
-        w("  CW_CHANGED")
-        w("end")
+    out += group_marks((("#b", 9), ("#m", 6), ("#t", 3)))
     w("")
     w("# Hundreds.")
     w(f"rewrite 0 -> / {ND} _ {D} {D}")
     for d in range(1, 10):
         w(f"rewrite {d} -> {SEP} {UNITS[d]} {SEP} h ah n d r ax d {SEP} / {ND} _ {D} {D}")
     w("# Tens and teens.")
-    for d in range(10):
-        w(f"rewrite 1 {d} -> {SEP} {TEENS[d]} {SEP} / {ND} _ {ND}")
+    out += teens(TEENS)
     for d in range(2, 10):
         w(f"rewrite {d} 0 -> {SEP} {TENS[d]} {SEP} / {ND} _ {ND}")
         w(f"rewrite {d} -> {SEP} {TENS[d]} {SEP} / {ND} _ {D} {ND}")
-    w(f"rewrite 0 0 -> / {ND} _ {ND}")
-    w(f"rewrite 0 -> / {ND} _ {D} {ND}")
-    w("# Units; a zero only when it is the whole number.")
-    w(f"rewrite 0 -> {SEP} {UNITS[0]} {SEP} / {SEP} _ {SEP}")
-    w(f"rewrite 0 -> {SEP} {UNITS[0]} {SEP} / {SEP} _ [pause]")
-    w(f"rewrite 0 -> / {ND} _ {ND}")
-    for d in range(1, 10):
-        w(f"rewrite {d} -> {SEP} {UNITS[d]} {SEP} / {ND} _ {ND}")
+    out += zero_tens()
+    out += units(UNITS)
     w("")
     w("# Group marks become words, unless the group after them was all zeros.")
-    w('rewrite repeat "#m" " " -> "#m"')
-    w('rewrite repeat "#t" " " -> "#t"')
-    w('rewrite "#t" -> / "#m" _')
+    out += drop_marks()
     w('rewrite "#t" -> / "#b" _')
     w('rewrite "#m" -> / "#b" _')
     w(f'rewrite "#b" -> {SEP} b ih l y ax n {SEP}')
@@ -136,7 +115,7 @@ def main():
     w(f'rewrite "#D" -> {SEP} d aa l er z {SEP}')
     w(f'rewrite "#a" -> {SEP} ax n d {SEP}')
     w(f'rewrite "#C" -> {SEP} s eh n t s {SEP}')
-    w(f'rewrite repeat {SEP} {SEP} -> {SEP}')
+    w(join_separators())
     w(f'rewrite d aa l er z -> d aa l er / {SEP} w ah n {SEP} _')
     w(f'rewrite s eh n t s -> s eh n t / {SEP} w ah n {SEP} _')
     w("")
@@ -156,14 +135,9 @@ def main():
     for k, v in sym.items():
         q = f'"{k}"' if k in ("#",) else k
         w(f"rewrite {q} -> {SEP} {v} {SEP}")
-    w("rewrite _ ->")
-    w('rewrite "\\"" ->')
-    w('rewrite "|" ->')
-    w('rewrite "{" ->')
-    w('rewrite "}" ->')
-    w(f'rewrite repeat {SEP} {SEP} -> {SEP}')
-    with open(args.out, "w", encoding="ascii") as f:
-        f.write("\n".join(out) + "\n")
+    out += silent_symbols()
+    w(join_separators())
+    write(args.out, out)
 
 
 if __name__ == "__main__":
