@@ -2,21 +2,10 @@
 """Writes 10-phonemes.lang: the sounds of Standard Danish with their
 default durations and target points, from values in natural units.
 
-Frequencies are given in hertz and turned into indices of the synthesizer's
-frequency scale (24 steps per octave, index 3 = 200 Hz); the target value of
-a frequency parameter is 4 x (index - the parameter's base value), which the
-output stage's frequency store turns back into the index. Bandwidths are the
-total bandwidth in hertz; the index is the bandwidth step nearest to what
-must be added to the resonator's natural bandwidth. Gains are gain indices
-(1 dB steps, 0 = silent, 31 = full); their target value is 8 x the index.
-Pitch values are contour values of the pitch table (10 steps per semitone,
-120 = 110 Hz).
-
-The synthesizer's units (the frequency scale, the bandwidth steps and the
-natural bandwidth, the values per index) come from the units file the
-synthesizer's tables are made from; the base values of the frequency
-parameters from the parameter table of 00-voice.lang; the monophthongs'
-formant targets from vowels.txt (which the voice tests measure).
+The sound shapes, the units they are given in and the writer come from
+phoneme_source (tools/langkit); the base values of the frequency parameters
+from the parameter table of 00-voice.lang; the monophthongs' formant targets
+from vowels.txt (which the voice tests measure).
 
   python3 make_phonemes.py --units core/synth/synt_units.txt \
       --voice languages/da/00-voice.lang --vowels languages/da/vowels.txt \
@@ -26,127 +15,17 @@ formant targets from vowels.txt (which the voice tests measure).
 regenerate-da` runs it so).
 """
 
-import argparse
-
-import synt_units
-
-FREQ = {"F1", "F2", "F3", "F4", "FH", "K1", "K2", "FN"}
-BAND = {"B1", "B2", "B3", "B4", "C1", "C2", "BN"}
-GAIN = {"AK", "AC", "AH", "AN", "A0"}
-# Set by main: the units and the base values of the frequency parameters.
-UNITS = None
-BASE = {}
-ORDER = ["LK", "F1", "B1", "F2", "B2", "F3", "B3", "F4", "B4", "FH", "K1", "C1", "K2",
-         "C2", "FN", "BN", "AK", "AC", "AH", "AN", "A0", "F0"]
-
-
-def read_bases(path):
-    """The base values of the frequency parameters: `param name type rate
-    base` lines of the voice source."""
-    bases = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            words = line.split("#", 1)[0].split()
-            if len(words) == 5 and words[0] == "param" and words[1] in FREQ:
-                bases[words[1]] = int(words[4], 0)
-    missing = FREQ - set(bases)
-    if missing:
-        raise ValueError(f"{path}: no param line for {', '.join(sorted(missing))}")
-    return bases
-
-
-def freq_value(name, hz):
-    v = UNITS.freq_value(hz, BASE[name])
-    if not 0 <= v <= 255:
-        raise ValueError(f"{name} {hz} Hz is outside the range of its base")
-    return v
-
-
-def band_value(bw, at_hz):
-    return UNITS.band_value(bw, at_hz)
-
-
-# Parameter whose frequency a bandwidth belongs to (for its natural width).
-BAND_OF = {"B1": "F1", "B2": "F2", "B3": "F3", "B4": "F4", "C1": "K1", "C2": "K2", "BN": "FN"}
-
-
-def points(name, spec, freqs):
-    """spec: a number (one point at time 0) or a list of (time, value)."""
-    if not isinstance(spec, list):
-        spec = [(0, spec)]
-    out = []
-    for t, v in spec:
-        if name in FREQ:
-            val = freq_value(name, v)
-        elif name in BAND:
-            val = band_value(v, freqs.get(BAND_OF[name], 1000))
-        elif name in GAIN:
-            val = UNITS.gain_value(v)
-        else:
-            val = v
-        out.append(f"{t}:{val}")
-    return " ".join(out)
-
-
-def first_hz(spec):
-    return spec[0][1] if isinstance(spec, list) else spec
-
-
-# Shared values: every sound sets every gain, so that no gain leaks from one
-# sound into the next; formants not given stay where the track has them.
-QUIET = {"AK": 0, "AC": 0, "AH": 0, "AN": 0, "A0": 0}
-VOWEL_BW = {"B1": 70, "B2": 100, "B3": 160, "F4": 3500, "B4": 280}
-
-
-def vowel(f1, f2, f3, dur, extra=None, a0=26):
-    p = dict(QUIET)
-    p.update(VOWEL_BW)
-    p.update({"F1": f1, "F2": f2, "F3": f3, "A0": a0, "FN": 270, "BN": 100})
-    if extra:
-        p.update(extra)
-    return dur, p
-
-
-# Values every phoneme carries unless it gives its own: no pitch offset on
-# the link, the fixed higher pole (at 5.5 kHz, so that the voice's spectrum
-# runs on smoothly above the fourth formant to about 6 kHz rather than
-# stopping at 4.5 kHz), the fourth formant, a pitch target (the phrase rules
-# replace it).
-COMMON = {"LK": 100, "FH": 5500, "F4": 3500, "B4": 280, "F0": 122}
-
-SOUNDS = {}
-FEATS = {}
-
-
-def sound(sym, feats, spec):
-    SOUNDS[sym] = spec
-    FEATS[sym] = feats
-
-
-def read_vowels(path):
-    """vowel | F1 | F2 | F3 lines: the monophthongs' formant targets."""
-    vowels = {}
-    with open(path, encoding="utf-8") as f:
-        for n, line in enumerate(f, 1):
-            if not line.strip() or line.lstrip().startswith("#"):
-                continue
-            fields = [x.strip() for x in line.split("|")]
-            if len(fields) != 4:
-                raise ValueError(f"{path}:{n}: want vowel | F1 | F2 | F3")
-            vowels[fields[0]] = tuple(int(x) for x in fields[1:])
-    return vowels
+import phoneme_source
+from phoneme_source import H, NOISE, approx, fric, main, nasal, sound, vowel
 
 
 def monophthongs(targets):
-    """The vowels, their formants from the vowel table (see its notes), ahead
-    of the other sounds. Each vowel is one phoneme for its short and long
-    form: a ":" after it lengthens it (the phrase rules)."""
+    """The vowels, their formants from the vowel table (see its notes). Each
+    vowel is one phoneme for its short and long form: a ":" after it
+    lengthens it (the phrase rules)."""
     F = targets
-    later = dict(SOUNDS)
-    SOUNDS.clear()
     for sym, feats, dur in VOWELS:
         sound(sym, feats, vowel(*F[sym], dur, a0=25 if "reduced" in feats else 26))
-    SOUNDS.update(later)
 
 
 V = "sound vowel voiced full"
@@ -161,96 +40,19 @@ VOWELS = [
 ]
 
 
-# Bursts, by place: a weak diffuse burst falling from 1.5 kHz at the lips, a
-# rising one peaking near 4 kHz at the teeth ridge, a compact one at the
-# velum (its peak is moved with the vowel that follows, see the phrase
-# rules). Each a noise shape as for the fricatives (K1, C1, K2, C2, AK).
-BURST = {
-    "lab": (1000, 1200, 1800, 2000, 12),
-    "alv": (2400, 1130, 4000, 650, 4),
-    "vel": (1000, 900, 2300, 400, 0),
-}
-
-
 def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, affric=False):
-    """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
-    aspiration of `asp` frames (with `affric`, alveolar frication in it); an
-    unaspirated stop has no voice bar and voices at once after its burst.
-    The formant loci are reached at the closure's start (time -2, in the
-    sound before)."""
-    b = dur - 1 - burst_frames if voiced else dur - asp - burst_frames
-    e = b + burst_frames
-    k1, c1, k2, c2, ak = BURST[place]
-    burst = [(0, 0), (b, burst_gain)]
-    if burst_frames > 1:
-        burst.append((e - 1, burst_gain - 4))
-    burst.append((e, 0))
-    p = {
-        "F1": [(-2, 220)], "F2": [(-2, f2)], "F3": [(-2, f3)],
-        "B1": 120, "B2": 140, "B3": 200,
-        "K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak, "AC": burst,
-        "AN": 0,
-    }
-    if voiced:
-        # Danish b d g are voiceless: a silent closure, voicing at once
-        # after the burst.
-        p["A0"] = [(0, 0), (b, 0), (e, 24)]
-        p["AH"] = 0
-    else:
-        # Aspiration: the glottis open, so the first formant higher and
-        # broad, the higher formants excited by the noise.
-        p["A0"] = 0
-        p["AH"] = [(0, 0), (e, 31), (dur, 29)]
-        p["F1"].append((e, 450))
-        p["B1"] = [(0, 120), (e, 400)]
-        if affric:
-            # t: the release goes through a short [s]-like frication.
-            k1, c1, k2, c2, ak = NOISE["alv"]
-            p.update({"K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak,
-                      "AC": [(0, 0), (b, burst_gain), (e, 26), (e + 3, 22), (e + 4, 0)]})
-    return dur, p
-
-
-# The noise of a fricative: the frication branch's resonator K2/C2 shapes its
-# peak; K1/C1, subtracted from it in the share that AK leaves, cuts the low
-# frequencies (AK 0 cuts most). Values fitted to the spectra of American
-# English fricatives: f and v flat and weak from 1.5 kHz up, tH and dH the
-# same a little higher, s and z rising to a peak near 5-7 kHz with little
-# below 3 kHz, sH and zH a broad peak at 2.5-4.5 kHz with little below
-# 2 kHz. The voiced fricatives have the spectra of their voiceless partners
-# at a lower level (z and zH 6 dB, v and dH 10 dB).
-#            K1    C1    K2    C2    AK
-NOISE = {
-    "lab": (1040, 1370, 4800, 1800, 20),
-    "dent": (1310, 3400, 4930, 2500, 14),
-    "alv": (5080, 930, 7180, 3700, 17),
-    "post": (2770, 400, 4400, 600, 0),
-}
-
-
-def noise(place, ac):
-    k1, c1, k2, c2, ak = NOISE[place]
-    return {"K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak, "AC": ac}
-
-
-def ramp(gain, start, end):
-    """Frication that rises over two frames from `start` and falls in the
-    frame before `end` (the next sound turns it off)."""
-    return [(start, gain - 8), (start + 1, gain - 3), (start + 2, gain), (end - 2, gain),
-            (end - 1, gain - 5)]
-
-
-def fric(f2, f3, place, gain, voiced, dur):
-    p = {
-        "F1": [(-2, 300)], "F2": [(-2, f2)], "F3": [(-2, f3)],
-        "B1": 150, "B2": 180, "B3": 240,
-        "AH": 0, "AN": 0, "A0": 0,
-    }
-    p.update(noise(place, ramp(gain, 0, dur)))
-    if voiced:
-        # A voice bar under the noise: voicing some 5 dB below a vowel's, the
-        # first formant low and the higher ones damped.
-        p.update({"F1": [(-2, 260)], "B1": 120, "B2": 250, "B3": 320, "A0": [(0, 21)]})
+    """A stop with aspiration of `asp` frames when voiceless (with `affric`,
+    alveolar frication in it). Danish b d g are voiceless: a silent closure,
+    voicing at once after the burst."""
+    dur, p = phoneme_source.stop(place, f2, f3, voiced, dur, burst_gain, burst_frames, asp,
+                                 bar=0)
+    if affric and not voiced:
+        # t: the release goes through a short [s]-like frication.
+        b = dur - asp - burst_frames
+        e = b + burst_frames
+        k1, c1, k2, c2, ak = NOISE["alv"]
+        p.update({"K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak,
+                  "AC": [(0, 0), (b, burst_gain), (e, 26), (e + 3, 22), (e + 4, 0)]})
     return dur, p
 
 
@@ -267,33 +69,13 @@ sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
 sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 10))
 sound("s", C + " fric", fric(1700, 2700, "alv", 30, False, 11))
 sound("sJ", C + " fric", fric(2000, 2700, "post", 30, False, 11))
-# h: aspiration through the vocal tract of a neutral vowel (the phrase rules
-# give it the formants of the vowel that follows).
-sound("h", C + " fric", (7, {
-    "F1": [(1, 520)], "F2": [(1, 1500)], "F3": [(1, 2500)], "B1": 250, "B2": 200, "B3": 250,
-    "AK": 0, "AC": 0, "AH": [(0, 0), (1, 30), (6, 30)], "AN": 0, "A0": 0}))
-
-
-def nasal(f2, f3, dur):
-    """The murmur: a strong resonance near 270 Hz (the nasal branch and a low
-    first formant) and the mouth's higher formants damped and weak."""
-    return dur, {
-        "F1": [(-1, 270)], "F2": [(-1, f2)], "F3": [(-1, f3)],
-        "B1": 100, "B2": 200, "B3": 250, "FN": 270, "BN": 100,
-        "AK": 0, "AC": 0, "AH": 0, "AN": [(0, 25)], "A0": [(0, 16)]}
+sound("h", C + " fric", H)
 
 
 N = "sound cons voiced nasal sonorant"
 sound("m", N + "", nasal(1000, 2200, 8))
 sound("n", N + "", nasal(1700, 2600, 7))
 sound("nG", N + "", nasal(2000, 2400, 9))
-
-
-def approx(f1, f2, f3, dur, a0=24):
-    return dur, {
-        "F1": [(-1, f1)], "F2": [(-1, f2)], "F3": [(-1, f3)],
-        "B1": 90, "B2": 130, "B3": 200,
-        "AK": 0, "AC": 0, "AH": 0, "AN": 0, "A0": [(0, a0)]}
 
 
 # The approximants. v is the labiodental approximant [ʋ], soft d [ð] an
@@ -356,73 +138,7 @@ FEATURES = ["sound", "vowel", "cons", "voiced", "full", "reduced", "stress", "fr
             "back", "stop", "fric", "nasal", "sonorant", "liquid", "glide", "pause", "sep",
             "term", "final", "question", "comma", "letter", "vletter", "digit", "long",
             "stod", "unst", "bound", "pre"]
-# Bits 1, 2 and 16 are left to the pair marking of the rule byte code.
-BITS = [b for b in range(32) if b not in (1, 2, 16)]
-
-
-def main():
-    global UNITS, BASE
-    ap = argparse.ArgumentParser(description="Writes the phoneme source of Danish.")
-    ap.add_argument("--units", required=True, help="the synthesizer's units file")
-    ap.add_argument("--voice", required=True, help="the voice source with the parameter table")
-    ap.add_argument("--vowels", required=True, help="the vowels' formant targets")
-    ap.add_argument("--out", required=True, help="the phoneme source to write")
-    args = ap.parse_args()
-    UNITS = synt_units.load(args.units)
-    BASE = read_bases(args.voice)
-    monophthongs(read_vowels(args.vowels))
-    out = []
-    w = out.append
-    w("# Generated by make_phonemes.py from values in hertz, gain steps and frames;")
-    w("# change the script and run it again rather than editing this file.")
-    w("")
-    assert len(FEATURES) <= len(BITS)
-    for name, bit in zip(FEATURES, BITS):
-        w(f"feature {name} {bit}")
-    w("")
-    w("# The coarticulation share of a consonant (see COART in the script).")
-    w("attribute coart 0xA0")
-    w("")
-    w("# Sounds. Every sound has a link target of 100 (no pitch offset) and a")
-    w("# pitch target, which the phrase rules replace.")
-    for sym, (dur, p) in SOUNDS.items():
-        w(f"phoneme {sym} {FEATS[sym]}")
-        w(f"  dur {dur}")
-        if sym in COART:
-            w(f"  coart {COART[sym]}")
-        freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
-        full = dict(p)
-        for k, v in COMMON.items():
-            full.setdefault(k, v)
-        freqs.setdefault("F4", first_hz(full["F4"]))
-        freqs.setdefault("FH", first_hz(full["FH"]))
-        for name in ORDER:
-            if name in full:
-                w(f"  {name} {points(name, full[name], freqs)}")
-        w("end")
-    w("")
-    w("# Pauses and the symbols of the marker strings.")
-    for sym, feats, dur in PAUSES:
-        q = f'"{sym}"' if sym == " " or sym.startswith("#") else sym
-        w(f"phoneme {q} {feats}")
-        if dur:
-            w(f"  dur {dur}")
-            p = dict(COMMON)
-            p.update(QUIET)
-            p.update({"F1": 500, "F2": 1500, "F3": 2500, "B1": 100, "B2": 120, "B3": 180,
-                      "F0": 100})
-            if sym == " ":
-                del p["F0"]
-            freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
-            for name in ORDER:
-                if name in p:
-                    w(f"  {name} {points(name, p[name], freqs)}")
-        else:
-            w("  dur 0")
-        w("end")
-    with open(args.out, "w", encoding="ascii") as f:
-        f.write("\n".join(out) + "\n")
 
 
 if __name__ == "__main__":
-    main()
+    main("Writes the phoneme source of Danish.", FEATURES, COART, PAUSES, monophthongs)
