@@ -254,6 +254,10 @@ HRESULT FakeEngine::QueryInterface(REFIID iid, void** object) {
     const HRESULT hr = world_->EngineResult("Dialogs", name_);
     if (FAILED(hr)) return hr;
     *object = static_cast<ITTSDialogsA*>(this);
+  } else if (iid == IID_ITTSPrlAttributes2A) {
+    const HRESULT hr = world_->EngineResult("Attributes", name_);
+    if (FAILED(hr)) return hr;
+    *object = static_cast<ITTSPrlAttributes2A*>(this);
   } else if (iid == IID_ITTSCentralA || iid == IID_IUnknown) {
     *object = static_cast<ITTSCentralA*>(this);
   } else {
@@ -276,7 +280,11 @@ HRESULT FakeEngine::ModeGet(TTSMODEINFOA* mode) {
   world_->Log("ModeGet " + name_);
   const HRESULT hr = world_->EngineResult("ModeGet", name_);
   if (FAILED(hr)) {
-    std::memset(mode, 0, sizeof *mode);
+    if (world_->script.modeGetFillsOnFailure) {
+      *mode = mode_;
+    } else {
+      std::memset(mode, 0, sizeof *mode);
+    }
     return hr;
   }
   *mode = mode_;
@@ -328,6 +336,66 @@ HRESULT FakeEngine::UnRegister(DWORD key) {
 HRESULT FakeEngine::Dialog(const char* op, void* parent) {
   world_->Log(std::string(op) + " " + name_);
   world_->dialogParents.push_back(parent);
+  return S_OK;
+}
+
+HRESULT FakeEngine::ReadingModeGet(WORD* mode) {
+  world_->Log("ReadingModeGet");
+  if (mode == nullptr) return E_INVALIDARG;
+  *mode = 0;
+  const HRESULT hr = world_->EngineResult("ReadingModeGet", name_);
+  if (FAILED(hr)) return hr;
+  *mode = readingMode;
+  return S_OK;
+}
+
+HRESULT FakeEngine::ReadingModeSet(WORD mode) {
+  world_->Log("ReadingModeSet " + std::to_string(mode));
+  if (mode == 2) return E_NOTIMPL;
+  if (mode != 1 && mode != 3) return E_INVALIDARG;
+  const HRESULT hr = world_->EngineResult("ReadingModeSet", name_);
+  if (FAILED(hr)) return hr;
+  readingMode = mode;
+  return S_OK;
+}
+
+HRESULT FakeEngine::AttributeGet(WORD index, DWORD* value) {
+  world_->Log("AttributeGet " + std::to_string(index));
+  if (value == nullptr) return E_INVALIDARG;
+  *value = 0;
+  if (index < 1 || index > 3) return E_INVALIDARG;
+  const HRESULT hr = world_->EngineResult("AttributeGet", name_);
+  if (FAILED(hr)) return hr;
+  *value = attribute[index];
+  return S_OK;
+}
+
+HRESULT FakeEngine::AttributeSet(WORD index, DWORD value) {
+  world_->Log("AttributeSet " + std::to_string(index) + " " + std::to_string(value));
+  if (index < 1 || index > 3) return E_INVALIDARG;
+  const HRESULT hr = world_->EngineResult("AttributeSet", name_);
+  if (FAILED(hr)) return hr;
+  attribute[index] = index == 2 ? (value != 0 ? 1 : 0) : value;
+  return S_OK;
+}
+
+HRESULT FakeEngine::VoiceParameterGet(WORD index, DWORD* value) {
+  world_->Log("VoiceParameterGet " + std::to_string(index));
+  if (value == nullptr) return E_INVALIDARG;
+  *value = 0;
+  if (index < 1 || index > 3) return E_INVALIDARG;
+  const HRESULT hr = world_->EngineResult("VoiceParameterGet", name_);
+  if (FAILED(hr)) return hr;
+  *value = voice[index];
+  return S_OK;
+}
+
+HRESULT FakeEngine::VoiceParameterSet(WORD index, DWORD value) {
+  world_->Log("VoiceParameterSet " + std::to_string(index) + " " + std::to_string(value));
+  if (index < 1 || index > 3) return E_INVALIDARG;
+  const HRESULT hr = world_->EngineResult("VoiceParameterSet", name_);
+  if (FAILED(hr)) return hr;
+  voice[index] = value;
   return S_OK;
 }
 

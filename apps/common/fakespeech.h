@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/comhost.h"
+#include "speech/prlapi.h"
 #include "speech/speechapi.h"
 
 // A mode record of the product (or of `product`), its identifier made from n.
@@ -44,7 +45,12 @@ struct FakeSpeechScript {
   // Engine results by operation ("Register", "TextData", "AudioPause",
   // "AudioResume", "AudioReset", "ModeGet", "UnRegister", "Dialogs" for the
   // query of ITTSDialogsA), or by "operation mode-name" for one engine.
+  // The private attributes: "Attributes" for the query, "ReadingModeGet",
+  // "ReadingModeSet", "AttributeGet", "AttributeSet", "VoiceParameterGet",
+  // "VoiceParameterSet".
   std::map<std::string, HRESULT> engine;
+  // A failing ModeGet still fills the record (as a half-done call may).
+  bool modeGetFillsOnFailure = false;
   bool autoAudio = false;
   // Called with the text bytes and flags of every TextData.
   std::function<void(const std::string&, DWORD)> onText;
@@ -101,7 +107,12 @@ class FakeSpeech : public IComHost {
   std::vector<FakeEngine*> engines_;
 };
 
-class FakeEngine : public ITTSCentralA, public ITTSDialogsA {
+// The private attributes behave as the engine's: reading modes 1 and 3 are
+// set (2 is E_NOTIMPL, others E_INVALIDARG) and 1, 2 or 3 read; attribute 2
+// (pause) stores 1 for any non-zero value; an index outside 1 to 3 is
+// E_INVALIDARG. Every call is logged with its arguments, e.g. "AttributeSet
+// 2 7", "ReadingModeGet".
+class FakeEngine : public ITTSCentralA, public ITTSDialogsA, public ITTSPrlAttributes2A {
  public:
   FakeEngine(FakeSpeech* world, const TTSMODEINFOA& mode, IUnknown* audio);
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -125,8 +136,23 @@ class FakeEngine : public ITTSCentralA, public ITTSDialogsA {
   HRESULT GeneralDlg(void* parent, const char*) override { return Dialog("GeneralDlg", parent); }
   HRESULT TranslateDlg(void* parent, const char*) override { return Dialog("TranslateDlg", parent); }
 
+  HRESULT ReadingModeGet(WORD* mode) override;
+  HRESULT ReadingModeSet(WORD mode) override;
+  HRESULT PhoneticCharGet(WORD, char*) override { return E_NOTIMPL; }
+  HRESULT PhoneticCharSet(WORD, char) override { return E_NOTIMPL; }
+  HRESULT AttributeGet(WORD index, DWORD* value) override;
+  HRESULT AttributeSet(WORD index, DWORD value) override;
+  HRESULT VoiceParameterGet(WORD index, DWORD* value) override;
+  HRESULT VoiceParameterSet(WORD index, DWORD value) override;
+
   const std::string& name() const { return name_; }
   void Notify(bool start);
+
+  // The private attributes' values: reading mode; rate, pause, volume at
+  // [1] to [3]; pitch, dynamics, aspiration at [1] to [3].
+  WORD readingMode = 3;
+  DWORD attribute[4] = {0, 50, 1, 100};
+  DWORD voice[4] = {0, 50, 26, 0};
 
  private:
   virtual ~FakeEngine();
