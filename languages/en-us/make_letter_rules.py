@@ -12,10 +12,16 @@ working folder, the letters of its words, and four feature bits its sounds
 do not use for the class field (each NAME=BIT becomes "feature NAME BIT").
 
 How the rules work. Every letter of a word first gets a class: the sound
-(none, one or two phonemes) it stands for. The class is kept in four
-feature bits of the letter's element, so the letters themselves stay in
-place and every rule sees the word's spelling, whatever other rules have
-decided already. Each letter's class rules form a decision tree, written
+(none, one or two phonemes) it stands for, and its stress: none, primary
+or secondary when its sound is a stressed vowel. The class is kept in four
+feature bits of the letter's element and the stress in two more (features
+of the language that letters have no use for, --stress-features), so the
+letters themselves stay in place and every rule sees the word's spelling,
+whatever other rules have decided already. A word keeps one primary
+stress: a later one becomes secondary, and a word without one takes its
+first secondary stress as primary. A stressed letter is then followed by
+its stress mark (1 or 2, as the dictionary writes them after a vowel:
+r ax k ao1 r d). Each letter's class rules form a decision tree, written
 depth-first: a node's rule (the letter in some context) comes before the
 rules of the nodes below it (the same context and one letter more), so
 the most particular rule that matches a letter comes last and decides it.
@@ -30,15 +36,17 @@ with its pronunciation (hard expectation-maximisation over alignments in
 which a letter stands for none, one or two phonemes). For each letter a
 tree then splits its occurrences by the letters round it: each node by
 the next letter to the left or the next to the right, whichever tells
-more about the sound (least entropy left). A node becomes a rule
-when the class most of its occurrences have differs from the class its
+more about the sound (least entropy left). The class and the
+stress are learned together: a node's label is the pair. A node becomes a rule
+when the label most of its occurrences have differs from the label its
 parent gives them and at least MIN_GAIN more occurrences come out right
 with it. So each rule stands for a regularity of the spelling that holds
 for several words; the words it still gets wrong stay in the lexicon.
 
 --holdout N leaves out every Nth word, learns from the rest and reports
-the share of the left-out words the rules get right: the accuracy to
-expect on words no dictionary holds.
+the share of the left-out words the rules get right, stress included, and
+the share whose stress they get right: the accuracy to expect on words no
+dictionary holds.
 
 The rules are derived from the CMU Pronouncing Dictionary; its licence
 (CMUDICT-LICENSE) goes with them.
@@ -55,8 +63,7 @@ OUT = "51-learned.lang"
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"
 BOUNDARY = " "
 PAD = None               # beyond the word's separator: never tested
-DEPTH = 5                # letters of context on either side, at most
-STRESS_DEPTH = 8         # the same for the stress of a letter
+DEPTH = 8                # letters of context on either side, at most
 STRESS_MARKS = ("1", "2")                    # the symbols after a vowel of primary, secondary stress
 STRESS_FEATURES = ["stress", "full"]         # letter features for them (letters use neither)
 STRESS_NAMES = {"": "letter_unstressed", "1": "letter_primary", "2": "letter_secondary"}   # their sets
@@ -201,7 +208,7 @@ def contexts(word):
     out = []
     for i in range(1, len(padded) - 1):
         c = {}
-        for d in range(1, max(DEPTH, STRESS_DEPTH) + 1):
+        for d in range(1, DEPTH + 1):
             left = i - d
             right = i + d
             c["l%d" % d] = padded[left] if left >= 0 else PAD
@@ -241,7 +248,7 @@ def split_cost(items, name):
     return cost
 
 
-def grow(items, path, used, given, allowed, rules, depth=None):
+def grow(items, path, used, given, allowed, rules):
     """Splits items (pairs of context and class) by the next letter to the
     left or to the right, whichever tells more about the class, records
     the rules in rules (a list of (path, class)) and returns the node as
@@ -250,11 +257,10 @@ def grow(items, path, used, given, allowed, rules, depth=None):
     context is always a run of letters next to the focus."""
     if len(items) < MIN_SPLIT:
         return None
-    depth = depth or DEPTH
     names = []
-    if used[0] < depth:
+    if used[0] < DEPTH:
         names.append("l%d" % (used[0] + 1))
-    if used[1] < depth:
+    if used[1] < DEPTH:
         names.append("r%d" % (used[1] + 1))
     if not names:
         return None
@@ -275,7 +281,7 @@ def grow(items, path, used, given, allowed, rules, depth=None):
         if cls is not None and cls != given and n - right_now >= MIN_GAIN:
             rules.append((sub_path, cls))
             here = cls
-        below = grow(sub, sub_path, now, here, allowed, rules, depth) if any(c != here for _, c in sub) else None
+        below = grow(sub, sub_path, now, here, allowed, rules) if any(c != here for _, c in sub) else None
         kids[value] = (here, below)
     return (name, kids)
 
@@ -294,33 +300,25 @@ def letter_stress(emits, marks):
 
 def learn(aligned, marks):
     """aligned: word -> the sounds of each letter; marks: word -> the
-    stress mark after each sound of the word."""
+    stress mark after each sound of the word. A letter's tree decides its
+    class and its stress together (a label is the pair), so that a word
+    walks one tree per letter."""
     instances = defaultdict(list)
-    stresses = defaultdict(list)
     for word, emits in aligned.items():
         ctxs = contexts(word)
         for letter, ctx, emit, s in zip(word, ctxs, emits, letter_stress(emits, marks[word])):
-            instances[letter].append((ctx, emit))
-            stresses[letter].append((ctx, s))
-    classes = choose_classes(instances)
+            instances[letter].append((ctx, (emit, s)))
+    classes = choose_classes({letter: [(c, e) for c, (e, _) in items] for letter, items in instances.items()})
     rules = {}
     for letter in LETTERS:
         items = instances.get(letter, [])
-        allowed = set(classes.get(letter, [""]))
+        allowed = {(c, s) for c in classes.get(letter, [""]) for s in ("", *STRESS_MARKS)}
         root, _ = majority(items, allowed)
-        root = root if root is not None else ""
+        root = root if root is not None else ("", "")
         found = []
         tree = grow(items, (), (0, 0), root, allowed, found)
         rules[letter] = (root, found, tree)
-    stress = {}
-    for letter in LETTERS:
-        items = stresses.get(letter, [])
-        if sum(1 for _, s in items if s) < MIN_GAIN:
-            continue
-        found = []
-        tree = grow(items, (), (0, 0), "", {"", *STRESS_MARKS}, found, STRESS_DEPTH)
-        stress[letter] = ("", found, tree)
-    return rules, classes, stress
+    return rules, classes
 
 
 # --- Prediction (the same decision the compiled rules make) -------------
@@ -329,7 +327,7 @@ def walk(tree, letter, ctx):
     """The class of the deepest node of letter's tree on the path of ctx,
     which is the class the compiled rules leave (the most particular
     matching rule overwrites the others)."""
-    cls, _, node = tree.get(letter, ("", [], None))
+    cls, _, node = tree.get(letter, (("", ""), [], None))
     while node is not None:
         name, kids = node
         kid = kids.get(ctx[name])
@@ -354,15 +352,15 @@ def one_primary(marks):
     return out
 
 
-def predictor(rules, stress):
+def predictor(rules):
     """The transcription the compiled rules give: each letter's sounds, and
     the stress mark of a stressed letter after them."""
     def predict(word):
-        ctxs = contexts(word)
-        marks = one_primary([walk(stress, letter, ctx) for letter, ctx in zip(word, ctxs)])
+        labels = [walk(rules, letter, ctx) for letter, ctx in zip(word, contexts(word))]
+        marks = one_primary([s for _, s in labels])
         out = []
-        for letter, ctx, s in zip(word, ctxs, marks):
-            out.extend(walk(rules, letter, ctx).split())
+        for (cls, _), s in zip(labels, marks):
+            out.extend(cls.split())
             if s:
                 out.append(s)
         return out
@@ -443,27 +441,21 @@ def root_rules(rules, index):
         if letter not in index:
             continue
         root, found, _ = rules[letter]
-        found = ([((), root)] if index[letter].get(root, 0) != 0 else []) + list(found)
-        out[letter] = [(p, class_name(letter, cls)) for p, cls in found]
+        found = ([((), root)] if index[letter].get(root[0], 0) != 0 or root[1] else []) + list(found)
+        stressed = any(s for _, (_, s) in found)
+        out[letter] = [(p, class_name(letter, cls) + (" " + STRESS_NAMES[s] if stressed else ""))
+                       for p, (cls, s) in found]
     return out
 
 
-def stress_rules(stress):
-    """Every letter's stress rules, in the same order (a letter's stress is
-    none until a rule gives it one)."""
-    return {letter: [(p, STRESS_NAMES[cls]) for p, cls in stress[letter][1]]
-            for letter in LETTERS if letter in stress}
-
-
-def write_flat(rules, index, stress, lines):
+def write_flat(rules, index, lines):
     """The rules by the length of their context: each letter's rules spread
     over the stretches of every length. The most particular rule that
     matches a letter still comes last; kept to compare the trees against."""
     by_depth = defaultdict(list)
-    for tree in (root_rules(rules, index), stress_rules(stress)):
-        for letter, found in tree.items():
-            for p, name in found:
-                by_depth[len(p)].append((letter, p, name))
+    for letter, found in root_rules(rules, index).items():
+        for p, name in found:
+            by_depth[len(p)].append((letter, p, name))
     count = 0
     for depth in sorted(by_depth):
         lines.append(f"# Classes and stress decided by {depth} letter(s) of context.")
@@ -544,7 +536,7 @@ def letter_tree(letter, found):
     return pack(letter, (), items(root, ()), GROUP_BYTES)
 
 
-def write_trees(rules, index, stress, lines):
+def write_trees(rules, index, lines):
     count = 0
 
     def emit(item, depth):
@@ -561,14 +553,12 @@ def write_trees(rules, index, stress, lines):
 
     lines.append("# Each letter's decision tree, depth-first: a group skips the rules")
     lines.append("# below a node when the word lacks the node's context.")
-    marks = stress_rules(stress)
     for letter, found in root_rules(rules, index).items():
-        for what, tree in (("rule(s)", found), ("stress rule(s)", marks.get(letter, []))):
-            if not tree:
-                continue
-            lines.append(f"# {symbol(letter)}: {len(tree)} {what}.")
-            for item in letter_tree(letter, tree):
-                emit(item, 0)
+        if not found:
+            continue
+        lines.append(f"# {symbol(letter)}: {len(found)} rule(s).")
+        for item in letter_tree(letter, found):
+            emit(item, 0)
     return count
 
 
@@ -652,7 +642,7 @@ def write_sounds(classes, index, lines):
         lines.append("end")
 
 
-def write(rules, classes, stress, path, layout="trees"):
+def write(rules, classes, path, layout="trees"):
     lines = []
     lines.append("# Generated by make_letter_rules.py from cmudict.txt (see CMUDICT-LICENSE);")
     lines.append("# change the script or the dictionary and run it again rather than editing")
@@ -681,9 +671,9 @@ def write(rules, classes, stress, path, layout="trees"):
     lines.append("section 0")
     lines.append("")
     if layout == "flat":
-        count = write_flat(rules, index, stress, lines)
+        count = write_flat(rules, index, lines)
     else:
-        count = write_trees(rules, index, stress, lines)
+        count = write_trees(rules, index, lines)
     lines.append("")
     lines.append("# Stressed letters are followed by their marks.")
     write_marks(lines)
@@ -750,8 +740,8 @@ def main():
         train, test = words, []
     split = {w: unmarked(ps) for w, ps in train}
     aligned = align_all([(w, split[w][0]) for w, _ in train])
-    rules, classes, stress = learn(aligned, {w: split[w][1] for w in aligned})
-    predict = predictor(rules, stress)
+    rules, classes = learn(aligned, {w: split[w][1] for w in aligned})
+    predict = predictor(rules)
     for what, part in (("learned from", train), ("left out", test)):
         if not part:
             continue
@@ -761,8 +751,8 @@ def main():
               f"every vowel {100.0 * every / n:.1f} %, primary stress on its vowel {100.0 * primary / n:.1f} %")
     if test:
         return
-    count = write(rules, classes, stress, args.out, args.layout)
-    print(f"{count} class and stress rules written to {args.out}")
+    count = write(rules, classes, args.out, args.layout)
+    print(f"{count} rules written to {args.out}")
 
 
 if __name__ == "__main__":
