@@ -8,6 +8,13 @@ Danish says the units before the tens (21 enogtyve), counts the tens from
 hundrede", "et tusind", "en million" but "to millioner", and joins the last
 part of a number after a hundred with "og" (101 et hundrede og en).
 
+A number with a full stop after it is an ordinal (21. enogtyvende, 1.
+første) where the stop cannot end a sentence that the number ends: when the
+number is all of its phrase (a numbered heading, "1. gang") or follows
+"den" (den 3. maj). The core ends the phrase at the stop, so the token rules
+never see it: they mark the number's start and end ("#n", "#o"), and rules
+of section 5 read the phrase's last number as an ordinal.
+
   python3 make_numbers.py --out languages/da/60-numbers.lang
 """
 
@@ -31,6 +38,19 @@ MILLION = "m i l j o : q n"
 MILLIONS = "m i l j o : n aR"
 COMMA = "k o m a"
 
+# Ordinals: the forms of the last word of a number.
+UNITS_ORD = ["n u l d ax", "f oA aR s d ax", "a n ax n", "t r eH dH j ax", "f j eH : aR",
+             "f eH m d ax", "sJ eH : d ax", "s y : v ax n ax", "aH d ax n ax", "n i : ax n ax"]
+TEENS_ORD = ["t i : ax n ax", "eH l ax w d ax", "t oO l q d ax"] + [t + " ax" for t in TEENS[3:]]
+SCORE_ORD = "ax n s t y : v ax n ax"  # -sindstyvende
+TENS_ORD = [None, None, "t y : v ax n ax", "t r a dH i w d ax", "f oA aR t y : v ax n ax",
+            "h a l t r eH s " + SCORE_ORD, "t r eH s " + SCORE_ORD,
+            "h a l f j a aR s " + SCORE_ORD, "f i aR s " + SCORE_ORD,
+            "h a l f eH m s " + SCORE_ORD]
+THOUSAND_ORD = "t u : s ax n ax"
+MILLION_ORD = "m i l j o : q n d ax"
+DEN = "d eH n"
+
 
 def main():
     ap = argparse.ArgumentParser(description="Writes the number rules of Danish.")
@@ -49,6 +69,20 @@ def main():
     w("")
     w("section 1")
     w("")
+    w("# A number is marked at its start (before the separator) and end, for the")
+    w("# ordinals of section 5.")
+    w("rule")
+    w('  CW_SCAN_CODE " "')
+    w(f"  CW_MATCH_FEAT {D}")
+    w('  CW_REPLACE 0 "#n"')
+    w("  CW_CHANGED")
+    w("end")
+    w("rule")
+    w(f"  CW_SCAN_FEAT {D}")
+    w('  CW_FOCUS_CODE " "')
+    w('  CW_REPLACE 0 "#o"')
+    w("  CW_CHANGED")
+    w("end")
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
     w("# Thousands separators go.")
@@ -58,7 +92,10 @@ def main():
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
     w("# Digit by digit after the mark: the mark moves right past each digit.")
-    out += digit_by_digit(UNITS)
+    # (no ordinal after decimals: the end mark goes)
+    out += digit_by_digit(UNITS)[:-1]
+    w('rewrite "#p" "#o" ->')
+    w('rewrite "#p" ->')
     w("")
     w("# Ranges and signs.")
     w(f'rewrite - -> {SEP} t e l {SEP} / {D} _ {D}')
@@ -87,11 +124,15 @@ def main():
     out += units(UNITS)
     w("")
     w("# Group marks become words, unless the group after them was all zeros.")
+    # A thousands mark after a million said as en million goes with it.
+    w('rewrite repeat "#z" " " -> "#z"')
+    w('rewrite "#t" -> / "#z" _')
     out += drop_marks()
     w(f'rewrite "#m" -> {SEP} {MILLIONS} {SEP}')
     w(f'rewrite "#t" -> {SEP} {THOUSAND} {SEP}')
     w('rewrite "#z" ->')
     w(join_separators())
+    w(f'rewrite {SEP} "#o" -> "#o"')
     w("")
     w("# Symbols.")
     sym = {"%": "p r o s eH n t", "+": "p l u s", "=": "l i : q m ax dH", "*": "g a nG ax",
@@ -106,7 +147,48 @@ def main():
     out += silent_symbols()
     w('rewrite , ->')
     w(join_separators())
+    out += ordinals()
     write(args.out, out)
+
+
+def ordinals():
+    """Section 5: the phrase's last number before its full stop, when it is
+    the whole phrase or follows den, takes the ordinal form of its last
+    word. The number's elements carry the digit feature while the rules
+    decide (no digit is left after the token rules)."""
+    out = ["", "section 5", "",
+           "# Ordinals. A number start is kept when nothing is said before it in the",
+           "# phrase or den is; from it the digit feature runs to the phrase end.",
+           'rewrite "#n" -> [+digit]',
+           'rewrite "#n" -> [-digit] / [sound] _',
+           f'rewrite "#n" -> [-digit] / [sound] {SEP} _',
+           'rewrite "#n" -> [-digit] / , _',
+           f'rewrite "#n" -> [-digit] / , {SEP} _',
+           f'rewrite "#n" -> [+digit] / {DEN} _',
+           f'rewrite "#n" -> [+digit] / {DEN} {SEP} _',
+           "rewrite repeat [-digit] -> [+digit] / [digit] _",
+           "# A number end counts when it was reached and the full stop follows.",
+           "rule",
+           "  CW_SCAN_FEAT []",
+           '  CW_FOCUS_ELEM {"#o" [-digit]}',
+           "  CW_DELETE 1",
+           "end"]
+    end = '(" ") ("@@") .'
+    rules = []
+    # Longer forms first: halvtreds ends in tres.
+    for d in (5, 7, 9, 8, 6, 4, 3, 2):
+        rules.append((TENS[d], TENS_ORD[d], ""))
+    for d in range(10):
+        rules.append((TEENS[d], TEENS_ORD[d], SEP))
+    for d in range(10):
+        rules.append((UNITS[d], UNITS_ORD[d], SEP))
+    rules += [(THOUSAND, THOUSAND_ORD, ""), (MILLION, MILLION_ORD, ""), (MILLIONS, MILLION_ORD, "")]
+    for cardinal, ordinal, left in rules:
+        ctx = f"{left} _ {end}" if left else f"_ {end}"
+        out.append(f'rewrite {cardinal} "#o" -> {ordinal} / {ctx}')
+    out += ['rewrite "#o" ->', 'rewrite "#n" ->', "rewrite [digit] -> [-digit]",
+            "", 'phoneme "#n" pause end']
+    return out
 
 
 if __name__ == "__main__":

@@ -1,0 +1,131 @@
+#include "danish_text.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "contwork.h"
+#include "opbatch.h"
+#include "tpchar.h"
+#include "tpelem.h"
+#include "tts.h"
+#include "ttsctx.h"
+#include "ttsrules.h"
+
+namespace danish {
+
+namespace {
+
+// Feature bits of the voice's phonemes (languages/da/make_phonemes.py).
+constexpr uint32_t kPause = 1u << 18;
+constexpr uint32_t kLong = 1u << 27;
+constexpr uint32_t kStod = 1u << 28;
+
+std::string SymbolOf(tts_context *ctx, phoneme_element *e) {
+  char symbol[4] = {0, 0, 0, 0};
+  tpe_to_string(ctx, e, e->next, symbol, sizeof symbol);
+  return symbol;
+}
+
+}  // namespace
+
+Entry Analyser() {
+  static Entry entry = [] {
+    std::string error;
+    HMODULE module = ModuleLoad(nullptr, PRL_NORDLEX_PATH, &error);
+    if (!module) fprintf(stderr, "nordlex: %s\n", error.c_str());
+    return module ? reinterpret_cast<Entry>(ModuleOrdinal(module, 1)) : nullptr;
+  }();
+  return entry;
+}
+
+DanishText::DanishText(bool with_analyser) {
+  std::ifstream in(PRL_DANISH_FILE, std::ios::binary);
+  file_.assign(std::istreambuf_iterator<char>(in), {});
+  if (file_.size() <= 512) return;
+  uint8_t *image = file_.data() + 512;
+  if (tts_check_rules(image, file_.size() - 512) != TTS_RULES_OK) return;
+  tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image));
+  if (tts_init(&text_, 5000) != 0) return;
+  if (tts_ctrl(text_, CMD_RULES, reinterpret_cast<intptr_t>(image)) != 0) return;
+  tts_ctrl(text_, CMD_CHARSET, 2);  // Latin-1 text
+  tts_ctrl(text_, CMD_HOLD, 1);     // a finished utterance waits to be taken
+  if (with_analyser) {
+    if (!Analyser()) return;
+    tts_ctrl(text_, CMD_LANGLIB, reinterpret_cast<intptr_t>(Analyser()));
+  }
+  ok_ = true;
+}
+
+DanishText::~DanishText() {
+  if (text_) tts_ctrl(text_, CMD_EXIT, 0);
+}
+
+void DanishText::Take(std::string *out) {
+  opb_batch *batch = nullptr;
+  if (opb_save(text_, &batch) != 0) return;
+  for (phoneme_element *e = batch->list.head.next; e != &batch->list.tail; e = e->next) {
+    if (e->features & kPause) continue;
+    if (!out->empty()) out->push_back(' ');
+    *out += SymbolOf(text_, e);
+    if (e->features & kLong) *out += " :";
+    if (e->features & kStod) *out += " q";
+  }
+  opb_free(batch);
+}
+
+std::string DanishText::Say(const std::string &text) {
+  std::string out;
+  std::string bytes = text;
+  bytes.push_back(23);  // the end of the text
+  for (char c : bytes) {
+    for (int tries = 0; tries < 4; ++tries) {
+      const int16_t answer = tpc_put_char(text_, static_cast<uint8_t>(c));
+      if (answer != TPC_READY && answer != TPC_WAIT) break;
+      Take(&out);
+      if (answer == TPC_READY) break;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> DanishText::Symbols(const std::string &text) {
+  std::vector<std::string> out;
+  const char *p = text.data();
+  const char *end = p + text.size();
+  while (p < end) {
+    // Two characters first, as the core reads phonetic text.
+    if (end - p >= 2 &&
+        tps_find_symbol(text_, static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1])))) {
+      out.emplace_back(p, 2);
+      p += 2;
+    } else if (tps_find_symbol(text_, static_cast<uint8_t>(*p))) {
+      out.emplace_back(p, 1);
+      ++p;
+    } else {
+      out.emplace_back("?");
+      ++p;
+    }
+  }
+  return out;
+}
+
+std::string DanishText::Letters(const std::string &text) {
+  tps_to_elements(text_, 1, text.data(), text.data() + text.size());
+  const uint16_t status = cw_run(text_, text_->section[0]);
+  std::string out;
+  if (status != 0) {
+    out = "error " + std::to_string(status);
+  } else {
+    for (phoneme_element *e = text_->pending.head.next; e != &text_->pending.tail; e = e->next) {
+      const std::string symbol = SymbolOf(text_, e);
+      if (symbol == " ") continue;
+      if (!out.empty()) out += ' ';
+      out += symbol;
+    }
+  }
+  tpe_release_pending(text_);
+  return out;
+}
+
+}  // namespace danish

@@ -1,0 +1,56 @@
+// The Danish voice on the whole text path: the compiled da.prl bound to a
+// text context, with or without the analyser nordlex (loaded as the engine
+// loads it, by its entry 1), text fed one byte at a time and each finished
+// utterance taken as the output stage would take it (after the phrase
+// rules, terminators in place). What comes out is written in the notation
+// of the voice's tables: sound symbols separated by spaces, ":" after a
+// long sound and "q" after one with stød, pauses left out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "module/module.h"
+
+struct tts_context;
+
+namespace danish {
+
+using Entry = const char *(*)(void *user, const char *symbols, int32_t zero);
+
+// The analyser library, loaded once per process and kept.
+Entry Analyser();
+
+class DanishText {
+ public:
+  explicit DanishText(bool with_analyser);
+  ~DanishText();
+  DanishText(const DanishText &) = delete;
+  DanishText &operator=(const DanishText &) = delete;
+
+  bool ok() const { return ok_; }
+  tts_context *context() const { return text_; }
+
+  // Latin-1 text through the scanner, the lexicon, the analyser and the
+  // rules of every section; the utterances' sounds in the table notation.
+  std::string Say(const std::string &text);
+
+  // Text read as the core reads a respelling (two-character symbols
+  // first): each character's symbol, or "?" for one without a symbol.
+  std::vector<std::string> Symbols(const std::string &text);
+
+  // Section 0 over the text read as a respelling: the symbols of the
+  // result separated by spaces (":" and "q" kept), separators left out;
+  // "error N" when the section stops with status N.
+  std::string Letters(const std::string &text);
+
+ private:
+  void Take(std::string *out);
+
+  std::vector<uint8_t> file_;
+  tts_context *text_ = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace danish
