@@ -62,13 +62,15 @@ void CDemoApp::SetFrame(CFrameSpeech* frame) {
   if (frame == nullptr && sink_ != nullptr) sink_->Detach();
 }
 
+bool CDemoApp::InitCom() {
+  if (!comInitialised_) comInitialised_ = SUCCEEDED(com_.Initialize());
+  return comInitialised_;
+}
+
 bool CDemoApp::StartEngine() {
-  if (!comInitialised_) {
-    if (FAILED(com_.Initialize())) {
-      if (frame_ != nullptr) frame_->view().MessageBox(kEngineStartFailed);
-      return false;
-    }
-    comInitialised_ = true;
+  if (!InitCom()) {
+    if (frame_ != nullptr) frame_->view().MessageBox(kEngineStartFailed);
+    return false;
   }
   if (FindMode(ModeIdReadKey(kDemoKey))) return true;
   if (frame_ != nullptr) frame_->view().MessageBox(kEngineStartFailed);
@@ -316,6 +318,7 @@ void CFrameSpeech::AudioStarted() {
   playing_ = 1;
   paused_ = 0;
   idle_ = 0;
+  frame_.SpeechStateChanged();
 }
 
 void CFrameSpeech::AudioStopped() {
@@ -327,4 +330,5 @@ void CFrameSpeech::AudioStopped() {
     idle_ = 1;
   }
   UpdateModeCombo();
+  frame_.SpeechStateChanged();
 }

@@ -40,6 +40,8 @@ class IDemoFrame {
   virtual void EndWaitCursor() = 0;
   // The parent of the engine's dialogs (a QWidget*).
   virtual void* DialogParent() = 0;
+  // The speech state changed on a notification of the engine.
+  virtual void SpeechStateChanged() {}
 };
 
 class CFrameSpeech;
@@ -75,6 +77,8 @@ class CDemoApp {
   void SetFrame(CFrameSpeech* frame);
   CFrameSpeech* frame() const { return frame_; }
 
+  // Initialises COM once (false: it failed).
+  bool InitCom();
   // COM, the stored mode (kDemoKey), FindMode; on failure the engine start
   // message goes to the frame.
   bool StartEngine();

@@ -1,15 +1,11 @@
-// prl-demo [FILE...]: the demo editor, opening the files given (a new
-// document when none).
+// prl-demo: the demo editor (see demomain.h for its command line).
 #include <QApplication>
 
-#include "demo/textdoc.h"
+#include "demo/demomain.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  CMainFrame frame;
-  const QStringList files = QApplication::arguments().mid(1);
-  for (const QString& file : files) frame.OpenDocument(file);
-  if (files.isEmpty()) frame.NewDocument();
-  frame.show();
-  return app.exec();
+  QApplication::setApplicationName(QStringLiteral("prl-demo"));
+  ComHost com;
+  return DemoMain(com, QApplication::arguments().mid(1));
 }

@@ -1,59 +1,130 @@
-// The demo editor's documents, views and main frame.
+// The demo editor's documents and views.
 #include "demo/textdoc.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
-#include <QStringDecoder>
 #include <QTextDocument>
-#include <QToolBar>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Windows-1252 at 0x80..0x9F (0 where the code page has no character).
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 }  // namespace
 
-QString DecodeDocumentBytes(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return text;
-  text.clear();
-  text.reserve(bytes.size());
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    const char16_t high = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : 0;
-    text.append(QChar(high != 0 ? high : char16_t(byte)));
+// Every byte goes to a temporary file beside the old one, which is then
+// renamed over it. A short write (a full disk, a size limit) is an error,
+// not the end of the file: the old file stays as it was.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error) {
+  // Through a link, the file it names is replaced, not the link.
+  const QString real = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : path;
+  const QByteArray target = QFile::encodeName(real);
+  QByteArray temp = target + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = ErrnoText(errno);
+    return false;
   }
-  return text;
+  mode_t mode = 0;
+  struct stat old {};
+  if (stat(target.constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  int failure = 0;
+  if (fchmod(fd, mode) != 0) failure = errno;
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (failure == 0 && left > 0) {
+    const ssize_t n = ::write(fd, data, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+      break;
+    }
+    data += n;
+    left -= n;
+  }
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && rename(temp.constData(), target.constData()) != 0) failure = errno;
+  if (failure != 0) {
+    unlink(temp.constData());
+    *error = ErrnoText(failure);
+    return false;
+  }
+  return true;
 }
 
-CTextDoc::CTextDoc(QObject* parent) : QObject(parent), document_(new QTextDocument(this)) {
+CTextDoc::CTextDoc(const QString& name, QObject* parent)
+    : QObject(parent), document_(new QTextDocument(this)), name_(name) {
   document_->setDocumentLayout(new QPlainTextDocumentLayout(document_));
 }
 
-bool CTextDoc::Open(const QString& path) {
+bool CTextDoc::Open(const QString& path, QString* error) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = file.errorString();
+    return false;
+  }
   const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
-  document_->setPlainText(DecodeDocumentBytes(bytes));
+  if (file.error() != QFileDevice::NoError) {
+    *error = file.errorString();
+    return false;
+  }
+  DocumentFormat format;
+  const QString text = DecodeDocument(bytes, &format);
+  document_->setPlainText(text);
   document_->setModified(false);
+  format_ = std::move(format);
   path_ = path;
   return true;
 }
 
-QString CTextDoc::Title() const { return path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName(); }
+bool CTextDoc::Save(const QString& path, QString* error, bool* becameUtf8) {
+  if (becameUtf8 != nullptr) *becameUtf8 = false;
+  const QString blocks = document_->toRawText();
+  DocumentFormat format = format_;
+  QByteArray bytes;
+  if (!EncodeDocument(blocks, format, &bytes)) {
+    format.utf8 = true;
+    EncodeDocument(blocks, format, &bytes);
+    if (becameUtf8 != nullptr) *becameUtf8 = true;
+  }
+  if (!WriteFileWhole(path, bytes, error)) return false;
+  // What is on disk now is what the next save starts from.
+  DecodeDocument(bytes, &format_);
+  path_ = path;
+  document_->setModified(false);
+  return true;
+}
+
+bool CTextDoc::IsModified() const { return document_->isModified(); }
+
+QString CTextDoc::Title() const { return path_.isEmpty() ? name_ : QFileInfo(path_).fileName(); }
+
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) files.append(url.toLocalFile());
+  }
+  return files;
+}
 
 CTextView::CTextView(CTextDoc& doc, QWidget* parent) : QPlainTextEdit(parent), doc_(doc) {
   setDocument(doc.document());
@@ -61,101 +132,44 @@ CTextView::CTextView(CTextDoc& doc, QWidget* parent) : QPlainTextEdit(parent), d
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+void CTextView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragEnterEvent(event);
+}
+
+void CTextView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragMoveEvent(event);
+}
+
+void CTextView::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (!files.isEmpty() && onFilesDropped) {
+    event->acceptProposedAction();
+    onFilesDropped(files);
+    return;
+  }
+  QPlainTextEdit::dropEvent(event);
+}
+
 CChildFrame::CChildFrame(CTextDoc& doc, QWidget* parent) : QMdiSubWindow(parent) {
   view_ = new CTextView(doc, this);
   setWidget(view_);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(doc.Title());
+  setWindowIcon(QIcon(QStringLiteral(":/demo/icon/129.xpm")));
 }
 
-CMainFrame::CMainFrame(MessageBoxFn messageBox) : messageBox_(std::move(messageBox)) {
-  if (!messageBox_) {
-    messageBox_ = [](QWidget* parent, const QString& text) {
-      QMessageBox::information(parent, QString::fromLatin1(kDemoCaption), text);
-    };
+void CChildFrame::closeEvent(QCloseEvent* event) {
+  if (canClose && !canClose(this)) {
+    event->ignore();
+    return;
   }
-  mdi_ = new QMdiArea(this);
-  setCentralWidget(mdi_);
-  auto* bar = new QToolBar(this);
-  bar->setMovable(false);
-  bar->setFloatable(false);
-  bar->addWidget(new QLabel(QStringLiteral("Mode:"), bar));
-  combo_ = new QComboBox(bar);
-  combo_->setEditable(false);
-  combo_->setInsertPolicy(QComboBox::InsertAtBottom);
-  combo_->setMinimumContentsLength(30);
-  bar->addWidget(combo_);
-  tagged_ = new QCheckBox(QStringLiteral("Tagged text"), bar);
-  bar->addWidget(tagged_);
-  addToolBar(Qt::TopToolBarArea, bar);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateTitle(); });
-  UpdateTitle();
+  QMdiSubWindow::closeEvent(event);
 }
-
-CChildFrame* CMainFrame::AddWindow(CTextDoc& doc) {
-  auto* child = new CChildFrame(doc, mdi_);
-  mdi_->addSubWindow(child);
-  child->show();
-  mdi_->setActiveSubWindow(child);
-  UpdateTitle();
-  return child;
-}
-
-CChildFrame* CMainFrame::NewDocument() { return AddWindow(*new CTextDoc(this)); }
-
-CChildFrame* CMainFrame::OpenDocument(const QString& path) {
-  auto* doc = new CTextDoc(this);
-  if (!doc->Open(path)) {
-    delete doc;
-    messageBox_(this, QStringLiteral("Cannot open %1.").arg(path));
-    return nullptr;
-  }
-  return AddWindow(*doc);
-}
-
-CChildFrame* CMainFrame::NewWindow() {
-  CTextView* view = ActiveView();
-  return view != nullptr ? AddWindow(view->doc()) : nullptr;
-}
-
-CTextView* CMainFrame::ActiveView() const {
-  QMdiSubWindow* sub = mdi_->activeSubWindow();
-  if (sub == nullptr && !mdi_->subWindowList().isEmpty()) sub = mdi_->subWindowList().last();
-  auto* child = dynamic_cast<CChildFrame*>(sub);
-  return child != nullptr ? child->view() : nullptr;
-}
-
-void CMainFrame::UpdateTitle() {
-  CTextView* view = ActiveView();
-  const QString title = QString::fromLatin1(kDemoTitle);
-  setWindowTitle(view != nullptr ? title + QStringLiteral(" - ") + view->doc().Title() : title);
-}
-
-void CMainFrame::ComboReset() { combo_->clear(); }
-void CMainFrame::ComboAdd(const std::string& modeName) {
-  combo_->addItem(DecodeDocumentBytes(QByteArray::fromStdString(modeName)));
-}
-void CMainFrame::ComboSelect(int index) { combo_->setCurrentIndex(index); }
-int CMainFrame::ComboSelection() const { return combo_->currentIndex(); }
-bool CMainFrame::HasActiveText() const { return ActiveView() != nullptr; }
-
-std::u16string CMainFrame::ActiveText() const {
-  CTextView* view = ActiveView();
-  if (view == nullptr) return {};
-  const QString text = view->toPlainText();
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-}
-
-void CMainFrame::ActiveSelection(int32_t* start, int32_t* end) const {
-  CTextView* view = ActiveView();
-  const QTextCursor cursor = view != nullptr ? view->textCursor() : QTextCursor();
-  *start = view != nullptr ? int32_t(cursor.selectionStart()) : 0;
-  *end = view != nullptr ? int32_t(cursor.selectionEnd()) : 0;
-}
-
-bool CMainFrame::TaggedText() const { return tagged_->isChecked(); }
-void CMainFrame::MessageBox(const std::string& text) {
-  messageBox_(this, DecodeDocumentBytes(QByteArray::fromStdString(text)));
-}
-void CMainFrame::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void CMainFrame::EndWaitCursor() { QApplication::restoreOverrideCursor(); }

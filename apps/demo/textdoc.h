@@ -1,102 +1,83 @@
-// The demo editor's documents and views, and the main frame they live in.
+// The demo editor's documents and views.
 //
 // CTextDoc owns one QTextDocument; every CTextView of the document edits
-// that same text. A file is read as UTF-8 when it is valid UTF-8, else as
-// Windows-1252; a file that cannot be read gives a message and no document.
-// CTextView is a QPlainTextEdit wrapping at the widget's width, without a
-// horizontal scroll bar; CChildFrame is the MDI subwindow around one view.
-// CMainFrame is a QMainWindow around a QMdiArea and is the frame the
-// engine half (demoengine.h) drives: its combo box, the active view's text
-// and selection, the "Tagged text" check box and message boxes.
+// that same text. Files are read and written through doctext.h, so a file
+// saved unchanged is the file that was read. A save writes a temporary file
+// beside the old one and renames it over the old one only when every byte
+// is written, so a failed save leaves the old file whole. CTextView is a
+// QPlainTextEdit wrapping at the widget's width, without a horizontal
+// scroll bar; CChildFrame is the MDI subwindow around one view.
 #pragma once
 
-#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QString>
 #include <functional>
 
-#include "demo/demoengine.h"
+#include "demo/doctext.h"
 
-class QCheckBox;
-class QComboBox;
-class QMdiArea;
 class QTextDocument;
 
-inline constexpr const char* kDemoTitle = "Parlora 470 Speech Application";
-inline constexpr const char* kDemoCaption = "Parlora Speech Demo";
-
-// The text of a file's bytes: UTF-8 when valid, else Windows-1252.
-QString DecodeDocumentBytes(const QByteArray& bytes);
+// Writes the bytes to a temporary file beside path and renames it over
+// path; false (and *error says why) with the old file untouched when any
+// byte cannot be written. A new file gets the usual mode, an old file keeps
+// its own.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error);
 
 class CTextDoc : public QObject {
  public:
-  explicit CTextDoc(QObject* parent);
-  // Reads the file; false (nothing changed) when it cannot be read.
-  bool Open(const QString& path);
+  // name: the name shown while the document has no file ("Text1").
+  CTextDoc(const QString& name, QObject* parent);
+  // Reads the file; false (and *error says why, nothing changed) when it
+  // cannot be read.
+  bool Open(const QString& path, QString* error);
+  // Writes the file; false (and *error says why, the document unchanged and
+  // the old file whole) when it cannot be written. A Windows-1252 document
+  // holding a character the code page lacks is saved as UTF-8 and
+  // *becameUtf8 set.
+  bool Save(const QString& path, QString* error, bool* becameUtf8 = nullptr);
   QTextDocument* document() const { return document_; }
   const QString& path() const { return path_; }
-  QString Title() const;  // the file name, or "Untitled"
+  const DocumentFormat& format() const { return format_; }
+  bool IsModified() const;
+  QString Title() const;  // the file name, or the new document's name
 
  private:
   QTextDocument* document_;
   QString path_;
+  QString name_;
+  DocumentFormat format_;
 };
 
 class CTextView : public QPlainTextEdit {
  public:
   CTextView(CTextDoc& doc, QWidget* parent);
   CTextDoc& doc() const { return doc_; }
+  // Local files dropped on the view go here instead of into the text.
+  std::function<void(const QStringList&)> onFilesDropped;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   CTextDoc& doc_;
 };
 
+// The local files a drop carries (empty when it carries none).
+QStringList DroppedFiles(const QMimeData* data);
+
 class CChildFrame : public QMdiSubWindow {
  public:
   CChildFrame(CTextDoc& doc, QWidget* parent);
   CTextView* view() const { return view_; }
+  // Asked before the window closes; false keeps it open.
+  std::function<bool(CChildFrame*)> canClose;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   CTextView* view_;
-};
-
-class CMainFrame : public QMainWindow, public IDemoFrame {
- public:
-  // messageBox: shows a message captioned kDemoCaption (tests replace it).
-  using MessageBoxFn = std::function<void(QWidget* parent, const QString& text)>;
-  explicit CMainFrame(MessageBoxFn messageBox = {});
-
-  // A new, empty document in its own window.
-  CChildFrame* NewDocument();
-  // The file in a new window; null (and a message) when it cannot be read.
-  CChildFrame* OpenDocument(const QString& path);
-  // A second window on the active document.
-  CChildFrame* NewWindow();
-  CTextView* ActiveView() const;
-  QMdiArea* mdiArea() const { return mdi_; }
-  QComboBox* modeCombo() const { return combo_; }
-
-  // IDemoFrame
-  void ComboReset() override;
-  void ComboAdd(const std::string& modeName) override;
-  void ComboSelect(int index) override;
-  int ComboSelection() const override;
-  bool HasActiveText() const override;
-  std::u16string ActiveText() const override;
-  void ActiveSelection(int32_t* start, int32_t* end) const override;
-  bool TaggedText() const override;
-  void MessageBox(const std::string& text) override;
-  void BeginWaitCursor() override;
-  void EndWaitCursor() override;
-  void* DialogParent() override { return static_cast<QWidget*>(this); }
-
- private:
-  CChildFrame* AddWindow(CTextDoc& doc);
-  void UpdateTitle();
-
-  MessageBoxFn messageBox_;
-  QMdiArea* mdi_;
-  QComboBox* combo_;
-  QCheckBox* tagged_;
 };
