@@ -1,5 +1,7 @@
-// The formant synthesizer's sample generator alone: samples per second of
-// a voiced, aspirated and fricated frame at the engine's two sample rates.
+// The formant synthesizer's sample generator alone: samples per second at
+// the engine's two sample rates, for a frame with every branch on (voicing,
+// aspiration, nasal, frication) and for the sets the voices use most:
+// the cascade alone (vowels), with the nasal branch, with frication.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -16,13 +18,14 @@ void BM_SyntGenerator(benchmark::State &state) {
     state.SkipWithError("cannot create the synthesizer");
     return;
   }
-  // Every branch on: voicing, aspiration, nasal and frication.
+  // Branches: 4 the cascade (voicing and aspiration), 2 nasal, 1 frication.
+  const auto branches = static_cast<int32_t>(state.range(1));
   synt_frame frame{};
   for (int32_t e = 0; e < SYNT_USED_PARAMS; ++e) frame.word[e + 1] = synt_table_a[e].value;
-  frame.word[1 + SYNT_A0] = 24;
-  frame.word[1 + SYNT_AH] = 12;
-  frame.word[1 + SYNT_AN] = 10;
-  frame.word[1 + SYNT_AC] = 14;
+  frame.word[1 + SYNT_A0] = (branches & 4) ? 24 : 0;
+  frame.word[1 + SYNT_AH] = (branches & 4) ? 12 : 0;
+  frame.word[1 + SYNT_AN] = (branches & 2) ? 10 : 0;
+  frame.word[1 + SYNT_AC] = (branches & 1) ? 14 : 0;
   frame.word[1 + SYNT_AK] = 8;
   s->update(s, &frame);
 
@@ -38,6 +41,6 @@ void BM_SyntGenerator(benchmark::State &state) {
   synt_ctrl(s, SYNT_DESTROY, 0);
 }
 
-BENCHMARK(BM_SyntGenerator)->Arg(16000)->Arg(22050);
+BENCHMARK(BM_SyntGenerator)->ArgNames({"rate", "branches"})->ArgsProduct({{16000, 22050}, {7, 4, 6, 5}});
 
 }  // namespace

@@ -305,6 +305,16 @@ int32_t check_runs(const rules_view &v) {
 // Block form: a 32-bit length, then entries "word \0 transcription 0x7F"
 // that fill the block exactly. It is byte data and must not lie in a region
 // that the swap changes.
+//
+// So the block's bytes 0 and 0x7F (the marks) must alternate, 0 first, and
+// the block must end with a 0x7F (or hold no entry). The marks are found
+// eight bytes at a time.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// 0x80 in every byte of x that is 0, and 0 in every other byte (exact: no
+// carry crosses a byte).
+uint64_t zero_bytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); }
+
 int32_t check_block_lexicon(const rules_view &v) {
   const size_t block = v.word[TTS_IMG_LEXICON / 4];
   if (block < v.regions_end || v.size - block < 4) return TTS_RULES_LEXICON_BLOCK;
@@ -312,15 +322,32 @@ int32_t check_block_lexicon(const rules_view &v) {
   if (length < 4 || length > v.size - block) return TTS_RULES_LEXICON_BLOCK;
   const uint8_t *p = v.data + block + 4;
   const uint8_t *end = v.data + block + length;
-  while (p < end) {
-    while (p < end && *p != 0 && *p != 0x7F) ++p;
-    if (p == end || *p != 0) return TTS_RULES_LEXICON_BLOCK;
-    ++p;
-    while (p < end && *p != 0 && *p != 0x7F) ++p;
-    if (p == end || *p != 0x7F) return TTS_RULES_LEXICON_BLOCK;
-    ++p;
+  if (p == end) return TTS_RULES_OK;
+  if (end[-1] != 0x7F) return TTS_RULES_LEXICON_BLOCK;
+  bool want_zero = true;  // the next mark ends a word (0) or a transcription (0x7F)
+  auto mark = [&want_zero](uint8_t c) {
+    if ((c == 0) != want_zero) return false;
+    want_zero = !want_zero;
+    return true;
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      const uint64_t zeros = zero_bytes(x);
+      uint64_t marks = zeros | zero_bytes(x ^ kLow7);
+      while (marks) {
+        const uint64_t bit = marks & (~marks + 1);
+        if (((zeros & bit) != 0) != want_zero) return TTS_RULES_LEXICON_BLOCK;
+        want_zero = !want_zero;
+        marks ^= bit;
+      }
+    }
   }
-  return TTS_RULES_OK;
+  for (; p < end; ++p)
+    if ((*p == 0 || *p == 0x7F) && !mark(*p)) return TTS_RULES_LEXICON_BLOCK;
+  // The last mark is the block's last byte, a 0x7F: every entry is whole.
+  return want_zero ? TTS_RULES_OK : TTS_RULES_LEXICON_BLOCK;
 }
 
 int32_t check_lexicon(rules_view &v) { return v.word[TTS_IMG_LEXICON / 4] ? check_block_lexicon(v) : check_runs(v); }
@@ -363,7 +390,17 @@ int32_t tts_check_rules(const uint8_t *image, size_t size) {
 // Swap.
 
 void tts_swap16(uint8_t *area, size_t n) {
-  for (size_t i = 0; i < n; i += 2) {
+  // Eight bytes at a time: the even bytes move up, the odd ones down (the
+  // same in either machine byte order).
+  constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, area + i, 8);
+    x = ((x & kEven) << 8) | ((x >> 8) & kEven);
+    std::memcpy(area + i, &x, 8);
+  }
+  for (; i < n; i += 2) {
     const uint8_t t = area[i];
     area[i] = area[i + 1];
     area[i + 1] = t;

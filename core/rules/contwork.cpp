@@ -100,8 +100,6 @@ constexpr std::array<cw_handler, kOpcodes> make_table() {
 
 constexpr std::array<cw_handler, kOpcodes> kHandlers = make_table();
 
-bool defined(uint16_t op) { return (op & 0xFE03) == 0 && kHandlers[op >> 2] != undefined_opcode; }
-
 }  // namespace
 
 void cw_step(tts_context *ctx) {
@@ -146,7 +144,7 @@ namespace {
 
 // Length in words of the instructions whose length the opcode alone fixes
 // (opcode word included); 0 for the ones with variable operands.
-int32_t fixed_words(uint16_t op) {
+constexpr int32_t fixed_words(uint16_t op) {
   switch (op) {
     case CW_SCAN_FEAT:
     case CW_FOCUS_FEAT:
@@ -197,6 +195,34 @@ int32_t fixed_words(uint16_t op) {
       return 1;
   }
 }
+
+// What the decoder needs of an opcode, by opcode / 4, in one table lookup:
+// its fixed length in words (0: operands of variable length), or one of the
+// kinds below.
+constexpr int8_t kUndefined = -1;   // no such opcode
+constexpr int8_t kRuleBegin = -2;   // CW_RULE, CW_RULE_REPEAT: never inside a body
+constexpr int8_t kVariableOp = 16;  // flag added to the length: W1 names a variable
+struct decode_table {
+  std::array<int8_t, kOpcodes> entry{};
+};
+
+constexpr decode_table make_decode_table() {
+  decode_table t;
+  for (int32_t i = 0; i < kOpcodes; ++i) {
+    const auto op = static_cast<uint16_t>(i << 2);
+    int32_t e = fixed_words(op);
+    if (kHandlers[i] == undefined_opcode) e = kUndefined;
+    if (op == CW_RULE || op == CW_RULE_REPEAT) e = kRuleBegin;
+    if (op == CW_GET_VAR || op == CW_SET_VAR) e += kVariableOp;
+    t.entry[i] = static_cast<int8_t>(e);
+  }
+  return t;
+}
+
+constexpr decode_table kDecode = make_decode_table();
+static_assert(kDecode.entry[CW_GET_VAR >> 2] == 2 + kVariableOp && kDecode.entry[CW_RULE >> 2] == kRuleBegin);
+
+int8_t decode_entry(uint16_t op) { return (op & 0xFE03) == 0 ? kDecode.entry[op >> 2] : kUndefined; }
 
 // The decoder reads the image before it is swapped: words high byte first.
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -276,9 +302,11 @@ struct Decoder {
   // Returns 0 and its length in *size, or the fault's status.
   uint16_t instruction(size_t at, size_t limit, size_t *size) {
     const uint16_t op = word(at);
-    if (!defined(op)) return fail(CW_ST_BAD_OPCODE, at);
-    if (op == CW_RULE || op == CW_RULE_REPEAT) return fail(CW_ST_BAD_LAYOUT, at);
-    size_t n = 2 * static_cast<size_t>(fixed_words(op));
+    const int8_t entry = decode_entry(op);
+    if (entry == kUndefined) return fail(CW_ST_BAD_OPCODE, at);
+    if (entry == kRuleBegin) return fail(CW_ST_BAD_LAYOUT, at);
+    const bool names_variable = entry >= kVariableOp;
+    size_t n = 2 * static_cast<size_t>(names_variable ? entry - kVariableOp : entry);
     uint16_t status = 0;
     if (n == 0) {
       if (at + 4 > limit) return fail(CW_ST_BAD_LAYOUT, at);
@@ -313,7 +341,7 @@ struct Decoder {
       }
     }
     if (at + n > limit) return fail(CW_ST_BAD_LAYOUT, at);
-    if ((op == CW_GET_VAR || op == CW_SET_VAR) && word(at + 2) >= CW_VARIABLES) return fail(CW_ST_BAD_VARIABLE, at);
+    if (names_variable && word(at + 2) >= CW_VARIABLES) return fail(CW_ST_BAD_VARIABLE, at);
     *size = n;
     return 0;
   }
@@ -345,7 +373,14 @@ struct Decoder {
       const bool fits = depth > 0 ? next <= limit : next + 2 <= end;
       if (length < 2 || (length & 1) || !fits) return fail(CW_ST_BAD_LAYOUT, length_word);
       size_t p = length_word + 2;
-      while (p < next && !begins_rule(word(p))) {
+      while (p < next) {
+        // Most instructions have a fixed length and no operand to check.
+        const int8_t entry = decode_entry(word(p));
+        if (entry == kRuleBegin) break;
+        if (entry > 0 && entry < kVariableOp && p + 2 * static_cast<size_t>(entry) <= next) {
+          p += 2 * static_cast<size_t>(entry);
+          continue;
+        }
         size_t size = 0;
         if (uint16_t status = instruction(p, next, &size)) return status;
         p += size;

@@ -40,7 +40,10 @@ void load_param_table(synt_state *s) {
 void choose_functions(synt_state *s) {
   if (s->type == SYNT_TYPE_FORMANT) {
     s->update = synt_update0;
-    s->generator = s->sample_rate == 16000 ? synt_generate0_16k : synt_generate0;
+    if (synt_wide_available())
+      s->generator = s->sample_rate == 16000 ? synt_generate0_16k_wide : synt_generate0_wide;
+    else
+      s->generator = s->sample_rate == 16000 ? synt_generate0_16k : synt_generate0;
     synt_coef0_of(s)->tilt = synt_tilt_coefficient(SYNT_TILT_OMEGA0, s->sample_rate);
   } else {
     s->update = synt_update1;

@@ -75,8 +75,9 @@ void run0(const synt_coef0 &c, synt_gen0 &g, int16_t *buffer, int32_t m) {
 }
 
 // The type-0 generator. kFricationFactor and kTiltFactor are the two
-// factors in which the 16000 variant differs from the general one.
-template <int32_t kFricationFactor, int32_t kTiltFactor>
+// factors in which the 16000 variant differs from the general one; kWide
+// runs the cascade in vector lanes when it is on.
+template <int32_t kFricationFactor, int32_t kTiltFactor, bool kWide>
 int32_t generate0(synt_state *s, int16_t *buffer, int32_t m) {
   const synt_coef0 &c = *synt_coef0_of(s);
   synt_gen0 &g = *synt_gen0_of(s);
@@ -98,15 +99,24 @@ int32_t generate0(synt_state *s, int16_t *buffer, int32_t m) {
       run0<kFricationFactor, kTiltFactor, true, false, false>,  run0<kFricationFactor, kTiltFactor, true, false, true>,
       run0<kFricationFactor, kTiltFactor, true, true, false>,   run0<kFricationFactor, kTiltFactor, true, true, true>,
   };
-  kRuns[(cascade_on ? 4 : 0) | (nasal_on ? 2 : 0) | (frication_on ? 1 : 0)](c, g, buffer, m);
+  if (kWide && cascade_on)
+    synt_wide_run0(kFricationFactor == 2, nasal_on, frication_on)(c, g, buffer, m);
+  else
+    kRuns[(cascade_on ? 4 : 0) | (nasal_on ? 2 : 0) | (frication_on ? 1 : 0)](c, g, buffer, m);
   s->mark = 2;
   return m;
 }
 }  // namespace
 
-int32_t synt_generate0(synt_state *s, int16_t *buffer, int32_t m) { return generate0<4, 4>(s, buffer, m); }
+int32_t synt_generate0(synt_state *s, int16_t *buffer, int32_t m) { return generate0<4, 4, false>(s, buffer, m); }
 
-int32_t synt_generate0_16k(synt_state *s, int16_t *buffer, int32_t m) { return generate0<2, 3>(s, buffer, m); }
+int32_t synt_generate0_16k(synt_state *s, int16_t *buffer, int32_t m) { return generate0<2, 3, false>(s, buffer, m); }
+
+int32_t synt_generate0_wide(synt_state *s, int16_t *buffer, int32_t m) { return generate0<4, 4, true>(s, buffer, m); }
+
+int32_t synt_generate0_16k_wide(synt_state *s, int16_t *buffer, int32_t m) {
+  return generate0<2, 3, true>(s, buffer, m);
+}
 
 // The reduced model has no signal path; its periods are written as silence
 // so that the caller's buffer never holds stale data.

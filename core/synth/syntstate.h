@@ -183,10 +183,21 @@ synt_resonator synt_resonator_coefs(const synt_tables *tables, int32_t freq, int
 int32_t synt_update0(synt_state *state, const synt_frame *frame);
 int32_t synt_update1(synt_state *state, const synt_frame *frame);
 
-// Sample generators (syntgen.cpp).
+// Sample generators (syntgen.cpp). The _wide forms give the same samples
+// and run the cascade in vector lanes; they need synt_wide_available().
 int32_t synt_generate0(synt_state *state, int16_t *buffer, int32_t m);
 int32_t synt_generate0_16k(synt_state *state, int16_t *buffer, int32_t m);
+int32_t synt_generate0_wide(synt_state *state, int16_t *buffer, int32_t m);
+int32_t synt_generate0_16k_wide(synt_state *state, int16_t *buffer, int32_t m);
 int32_t synt_generate1(synt_state *state, int16_t *buffer, int32_t m);
+
+// The vector form of one type-0 run with the cascade on (syntwide.cpp):
+// whether this processor has its instructions (AVX2), and the run for the
+// 16000 variant or the general one with the nasal and frication branches on
+// or off (null where it is not built).
+using synt_run0_fn = void (*)(const synt_coef0 &coef, synt_gen0 &gen, int16_t *buffer, int32_t m);
+bool synt_wide_available();
+synt_run0_fn synt_wide_run0(bool rate_16k, bool nasal, bool frication);
 
 // Q(a, b): the 64-bit product of two 32-bit values, shifted right by 31.
 inline int64_t synt_q(int32_t a, int32_t b) { return (int64_t{a} * b) >> 31; }

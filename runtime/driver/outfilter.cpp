@@ -15,7 +15,12 @@ void COutputFilter::Run(const int16_t *in, int16_t *out, int32_t count) {
     const double y = m_gain * (x - m_x1) + m_pole * m_y1;
     m_x1 = x;
     m_y1 = y;
-    const double r = std::round(y);
-    out[i] = static_cast<int16_t>(r >= kLimit ? kLimit : r <= -kLimit ? -kLimit : r);
+    // Limited, then rounded half away from zero as std::round does (the
+    // same samples), without its library call: within the limits the
+    // truncated value and the remaining fraction are exact.
+    const double c = y >= kLimit ? kLimit : y <= -kLimit ? -kLimit : y;
+    const auto t = static_cast<int32_t>(c);
+    const double f = c - t;
+    out[i] = static_cast<int16_t>(t + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0));
   }
 }

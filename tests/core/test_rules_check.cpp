@@ -154,6 +154,50 @@ TEST(RuleCheck, NamesTheFault) {
   EXPECT_EQ(tts_check_rules(nullptr, 1000), TTS_RULES_TOO_SMALL);
 }
 
+// The block lexicon's entries, "word \0 transcription 0x7F", must fill the
+// block exactly. Every byte of a block of entries of many lengths (so that
+// the marks fall at every place of an eight-byte stretch) is set in turn to
+// 0, to 0x7F and to a letter, and the check must refuse exactly the blocks
+// that no longer parse as whole entries, and accept the rest.
+TEST(RuleCheck, BlockLexiconEntriesFillTheBlock) {
+  RuleImageBuilder b;
+  b.lexicon_block = true;
+  const char *words[] = {"A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEFG", "ABCDEFGHIJK", "B", "BA"};
+  for (const char *w : words) b.lexicon.push_back({w, std::string(w).substr(0, 3)});
+  const std::vector<uint8_t> sound = b.build();
+  ASSERT_EQ(check(sound), TTS_RULES_OK);
+  const uint32_t block = image_get32(sound, 12);
+  const uint32_t length = image_get32(sound, block);
+  // Whole entries, read the plain way.
+  auto parses = [&](const std::vector<uint8_t> &img) {
+    size_t p = block + 4;
+    const size_t end = block + length;
+    while (p < end) {
+      while (p < end && img[p] != 0 && img[p] != 0x7F) ++p;
+      if (p == end || img[p++] != 0) return false;
+      while (p < end && img[p] != 0 && img[p] != 0x7F) ++p;
+      if (p == end || img[p++] != 0x7F) return false;
+    }
+    return true;
+  };
+  int32_t refused = 0;
+  for (size_t at = block + 4; at < block + length; ++at)
+    for (uint8_t value : {uint8_t{0}, uint8_t{0x7F}, uint8_t{'Q'}}) {
+      std::vector<uint8_t> image = sound;
+      image[at] = value;
+      const bool whole = parses(image);
+      refused += !whole;
+      EXPECT_EQ(check(image), whole ? TTS_RULES_OK : TTS_RULES_LEXICON_BLOCK) << at - block << " " << int{value};
+    }
+  EXPECT_GT(refused, 100);
+  // A block shortened to end inside an entry, and one with no entry at all.
+  for (uint32_t cut : {length - 1, length - 4, uint32_t{4}}) {
+    std::vector<uint8_t> image = sound;
+    image_put32(image, block, cut);
+    EXPECT_EQ(check(image), cut == 4 ? TTS_RULES_OK : TTS_RULES_LEXICON_BLOCK) << cut;
+  }
+}
+
 // Swaps, binds and searches an accepted image held in a buffer of exactly its size.
 void use_image(std::vector<uint8_t> image) {
   ASSERT_EQ(tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image.data())), 0);

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The type-0 generator a state uses: its vector form where the processor has
+// the instructions for it.
+synt_generator_fn on_this_cpu(synt_generator_fn scalar) {
+  if (!synt_wide_available()) return scalar;
+  if (scalar == &synt_generate0) return &synt_generate0_wide;
+  if (scalar == &synt_generate0_16k) return &synt_generate0_16k_wide;
+  return scalar;
+}
+
 // A state that is destroyed with the test; checks that nothing leaks.
 class Synth {
  public:
@@ -87,7 +96,7 @@ TEST(SyntCreate, NewStateHasTheDefaults) {
     };
     if (type == SYNT_TYPE_FORMANT) {
       EXPECT_EQ(s.update, &synt_update0);
-      EXPECT_EQ(s.generator, &synt_generate0);
+      EXPECT_EQ(s.generator, on_this_cpu(&synt_generate0));
       check_records(synt_coef0_of(synth.s), synt_gen0_of(synth.s), 231337269);  // 200 Hz at 11025
     } else {
       EXPECT_EQ(s.update, &synt_update1);
@@ -200,7 +209,7 @@ TEST(SyntCtrl, SampleRateByType) {
     Synth synth(c.type, c.value);
     EXPECT_EQ(synth.s->sample_rate, c.stored);
     EXPECT_EQ(synth.s->halving, c.halving);
-    EXPECT_EQ(synth.s->generator, c.generator);
+    EXPECT_EQ(synth.s->generator, on_this_cpu(c.generator));
   }
 }
 
@@ -210,7 +219,7 @@ TEST(SyntCtrl, SampleRatesOutsideTheRangeAreRefusedAndChangeNothing) {
        {intptr_t{0}, intptr_t{-1}, intptr_t{-16000}, intptr_t{SYNT_MAX_SAMPLE_RATE + 1}, intptr_t{1} << 33}) {
     EXPECT_EQ(synt_ctrl(synth.s, SYNT_SAMPLE_RATE, rate), SYNT_ERR_ARGUMENT) << rate;
     EXPECT_EQ(synth.s->sample_rate, 16000);
-    EXPECT_EQ(synth.s->generator, &synt_generate0_16k);
+    EXPECT_EQ(synth.s->generator, on_this_cpu(&synt_generate0_16k));
   }
 }
 

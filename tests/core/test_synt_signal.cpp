@@ -210,73 +210,107 @@ TEST(SyntUpdate, EachResonatorTakesItsOwnParameters) {
   }
 }
 
+// The generator forms of a rate: the scalar one and, where the processor has
+// the vector instructions, the vector one.
+std::vector<synt_generator_fn> generator_forms(int32_t rate) {
+  std::vector<synt_generator_fn> forms{rate == 16000 ? synt_generate0_16k : synt_generate0};
+  if (synt_wide_available()) forms.push_back(rate == 16000 ? synt_generate0_16k_wide : synt_generate0_wide);
+  return forms;
+}
+
 // The generator against its steps worked through one by one: at both rates,
-// with every combination of the cascade, nasal and frication branches on
-// (a branch whose gain is 0 adds nothing), bit for bit over several pitch
-// periods.
+// in every form, with every combination of the cascade, nasal and frication
+// branches on (a branch whose gain is 0 adds nothing), bit for bit over
+// several pitch periods, from histories that are not silent, in runs of
+// every length from 1 sample up (the state carries across runs).
 TEST(SyntGenerator, SamplesFollowTheSignalPathExactly) {
   for (int32_t rate : {16000, 22050})
-    for (int32_t branches = 1; branches < 8; ++branches) {
-      SCOPED_TRACE(rate);
-      SCOPED_TRACE(branches);
-      const bool cascade_on = branches & 4, nasal_on = branches & 2, frication_on = branches & 1;
-      Voice v(rate);
-      v.word(SYNT_A0) = cascade_on ? 24 : 0;
-      v.word(SYNT_AH) = cascade_on ? 14 : 0;
-      v.word(SYNT_AN) = nasal_on ? 18 : 0;
-      v.word(SYNT_AC) = frication_on ? 22 : 0;
-      v.word(SYNT_AK) = 12;
-      v.word(SYNT_F0) = 90;
-      v.update();
-      const synt_coef0 c = v.coef();
-      const int32_t fric_factor = rate == 16000 ? 2 : 4, tilt_factor = rate == 16000 ? 3 : 4;
+    for (synt_generator_fn form : generator_forms(rate))
+      for (int32_t branches = 1; branches < 8; ++branches) {
+        SCOPED_TRACE(rate);
+        SCOPED_TRACE(form == synt_generate0 || form == synt_generate0_16k ? "scalar" : "vector");
+        SCOPED_TRACE(branches);
+        const bool cascade_on = branches & 4, nasal_on = branches & 2, frication_on = branches & 1;
+        Voice v(rate);
+        v.s->generator = form;
+        v.word(SYNT_A0) = cascade_on ? 24 : 0;
+        v.word(SYNT_AH) = cascade_on ? 14 : 0;
+        v.word(SYNT_AN) = nasal_on ? 18 : 0;
+        v.word(SYNT_AC) = frication_on ? 22 : 0;
+        v.word(SYNT_AK) = 12;
+        v.word(SYNT_F0) = 90;
+        v.update();
+        const synt_coef0 c = v.coef();
+        const int32_t fric_factor = rate == 16000 ? 2 : 4, tilt_factor = rate == 16000 ? 3 : 4;
 
-      auto q = [](int64_t a, int64_t b) { return (a * b) >> 31; };
-      auto wrap = [](int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x)); };
-      struct Hist {
-        int32_t y2 = 0, y1 = 0;
-      };
-      auto resonate = [&](const synt_resonator &r, Hist &h, int32_t x, int32_t prec) {
-        const int32_t y = wrap((q(r.a, x) + q(r.m, h.y2) + 2 * q(r.h, h.y1)) * (int64_t{1} << (15 - prec)));
-        h.y2 = h.y1;
-        h.y1 = y;
-        return y;
-      };
-      const int32_t prec[7] = {14, 11, 12, 14, 12, 13, 13};
-      Hist cascade[7], nasal, fric2, fric1;
-      int32_t counter = 512, reg = 0xFFF8, tilt = 0;
-      std::vector<int16_t> want;
-      for (int32_t i = 0; i < 1000; ++i) {
-        int32_t pulse = 0;
-        if (++counter >= c.period) {
-          pulse = 32767;
-          counter = 0;
+        auto q = [](int64_t a, int64_t b) { return (a * b) >> 31; };
+        auto wrap = [](int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x)); };
+        struct Hist {
+          int32_t y2 = 0, y1 = 0;
+        };
+        auto resonate = [&](const synt_resonator &r, Hist &h, int32_t x, int32_t prec) {
+          const int32_t y = wrap((q(r.a, x) + q(r.m, h.y2) + 2 * q(r.h, h.y1)) * (int64_t{1} << (15 - prec)));
+          h.y2 = h.y1;
+          h.y1 = y;
+          return y;
+        };
+        const int32_t prec[7] = {14, 11, 12, 14, 12, 13, 13};
+        Hist cascade[7], nasal, fric2, fric1;
+        // Each history starts from its own values (a branch that is off starts
+        // silent: the generator clears it).
+        for (int32_t k = 0; k < 7 && cascade_on; ++k) {
+          cascade[k] = {1000 * (k + 1), -700 * (k + 2)};
+          v.gen().cascade[k] = {cascade[k].y2, cascade[k].y1};
         }
-        reg = (reg * 2) % 65536;
-        if (reg >= 0x8000) reg ^= 0x1D87;
-        const int32_t noise = static_cast<int16_t>(reg) >> 2;
-        int32_t x = wrap((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
-        for (int32_t k = 0; k < 7; ++k) x = resonate(c.cascade[k], cascade[k], x, prec[k]);
-        int32_t sum = x;
-        sum = wrap(int64_t{sum} + resonate(c.nasal_res, nasal, wrap(int64_t{pulse} * c.nasal * 2) >> 4, 14));
-        const int32_t ya = resonate(c.fric2, fric2, wrap(int64_t{noise} * c.frication * fric_factor) >> 4, 12);
-        sum = wrap(int64_t{sum} + ya);
-        const int32_t yb = resonate(c.fric1, fric1, ya, 12);
-        sum = wrap(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
-        tilt = wrap(tilt + q(wrap(int64_t{sum} * tilt_factor) - int64_t{tilt}, c.tilt));
-        const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
-        want.push_back(static_cast<int16_t>(w >> 12));
+        if (nasal_on) {
+          nasal = {-1500, 2500};
+          v.gen().nasal = {nasal.y2, nasal.y1};
+        }
+        if (frication_on) {
+          fric2 = {300, -900};
+          fric1 = {-40, 80};
+          v.gen().fric2 = {fric2.y2, fric2.y1};
+          v.gen().fric1 = {fric1.y2, fric1.y1};
+        }
+        int32_t counter = 512, reg = 0xFFF8, tilt = 0;
+        std::vector<int16_t> want;
+        for (int32_t i = 0; i < 1000; ++i) {
+          int32_t pulse = 0;
+          if (++counter >= c.period) {
+            pulse = 32767;
+            counter = 0;
+          }
+          reg = (reg * 2) % 65536;
+          if (reg >= 0x8000) reg ^= 0x1D87;
+          const int32_t noise = static_cast<int16_t>(reg) >> 2;
+          int32_t x = wrap((int64_t{pulse} * c.voicing + int64_t{noise} * c.aspiration) * 2) >> 4;
+          for (int32_t k = 0; k < 7; ++k) x = resonate(c.cascade[k], cascade[k], x, prec[k]);
+          int32_t sum = x;
+          sum = wrap(int64_t{sum} + resonate(c.nasal_res, nasal, wrap(int64_t{pulse} * c.nasal * 2) >> 4, 14));
+          const int32_t ya = resonate(c.fric2, fric2, wrap(int64_t{noise} * c.frication * fric_factor) >> 4, 12);
+          sum = wrap(int64_t{sum} + ya);
+          const int32_t yb = resonate(c.fric1, fric1, ya, 12);
+          sum = wrap(int64_t{sum} + int64_t{yb >> 16} * c.fric_mix * 2 - yb);
+          tilt = wrap(tilt + q(wrap(int64_t{sum} * tilt_factor) - int64_t{tilt}, c.tilt));
+          const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
+          want.push_back(static_cast<int16_t>(w >> 12));
+        }
+        std::vector<int16_t> got;
+        for (int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 13, 299, 652}) {  // in pieces: the state carries across calls
+          const std::vector<int16_t> part = v.run(n);
+          got.insert(got.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got, want);
+        for (int32_t k = 0; k < 7; ++k)
+          EXPECT_TRUE(v.gen().cascade[k].y1 == cascade[k].y1 && v.gen().cascade[k].y2 == cascade[k].y2) << k;
+        EXPECT_TRUE(v.gen().nasal.y1 == nasal.y1 && v.gen().nasal.y2 == nasal.y2);
+        EXPECT_TRUE(v.gen().fric1.y1 == fric1.y1 && v.gen().fric2.y2 == fric2.y2);
+        EXPECT_EQ(v.gen().tilt, tilt);
+        const auto [low, high] = std::minmax_element(want.begin(), want.end());
+        EXPECT_TRUE(*low < -100 && *high > 100 && *high < 32767)
+            << *low << " " << *high << ": a sounding, unclipped signal";
       }
-      std::vector<int16_t> got;
-      for (int32_t n : {1, 299, 700}) {  // in pieces: the state carries across calls
-        const std::vector<int16_t> part = v.run(n);
-        got.insert(got.end(), part.begin(), part.end());
-      }
-      EXPECT_EQ(got, want);
-      const auto [low, high] = std::minmax_element(want.begin(), want.end());
-      EXPECT_TRUE(*low < -100 && *high > 100 && *high < 32767)
-          << *low << " " << *high << ": a sounding, unclipped signal";
-    }
 }
 
 TEST(SyntGenerator, NoiseRegisterSequence) {

@@ -2,6 +2,7 @@
 // sound stays, nothing clips, and blocks join without a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -67,4 +68,36 @@ TEST(OutputFilter, LimitsAndJoinsBlocks) {
   }
   ASSERT_EQ(at, in.size());
   EXPECT_EQ(blocks, once);
+}
+
+// Every sample is the filter's output rounded to the nearest integer, halves
+// away from zero, then limited: against the filter worked through in double
+// precision with the library's rounding, over a loud random signal at both
+// of the engine's rates.
+TEST(OutputFilter, RoundsHalvesAwayFromZero) {
+  for (int32_t rate : {16000, 22050}) {
+    SCOPED_TRACE(rate);
+    std::vector<int16_t> in(20000);
+    uint32_t seed = 470;
+    for (int16_t &v : in) {
+      seed = seed * 1103515245u + 12345u;
+      v = static_cast<int16_t>(seed >> 16);
+    }
+    COutputFilter filter(rate);
+    std::vector<int16_t> out(in.size());
+    filter.Run(in.data(), out.data(), static_cast<int32_t>(in.size()));
+    const double pole = std::exp(-2.0 * 3.14159265358979 * COutputFilter::kCornerHz / rate);
+    const double gain = (1.0 + pole) / 2.0;
+    double x1 = 0, y1 = 0;
+    int32_t limited = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const double y = gain * (in[i] - x1) + pole * y1;
+      x1 = in[i];
+      y1 = y;
+      const double want = std::clamp(std::round(y), -COutputFilter::kLimit, COutputFilter::kLimit);
+      limited += std::abs(want) == COutputFilter::kLimit;
+      ASSERT_EQ(out[i], static_cast<int16_t>(want)) << i << " " << y;
+    }
+    EXPECT_GT(limited, 0);
+  }
 }
