@@ -173,35 +173,31 @@ class CEngine final : public IUnknown, public ICoreEngine {
     HRESULT VolumeGet(DWORD* v) override { return this->m_engine.VolumeGet(v); }
     HRESULT VolumeSet(DWORD v) override { return this->m_engine.VolumeSet(v); }
   };
-  class XCentralW final : public Part<ITTSCentralW> {
+  template <typename I, typename Char, typename ModeInfo, bool kAnsi>
+  class XCentral final : public Part<I> {
    public:
-    using Part::Part;
-    HRESULT Inject(const WCHAR*) override { return E_NOTIMPL; }
-    HRESULT ModeGet(TTSMODEINFOW* m) override { return m_engine.ModeGetW(m); }
+    using Part<I>::Part;
+    HRESULT Inject(const Char*) override { return E_NOTIMPL; }
+    HRESULT ModeGet(ModeInfo* m) override {
+      if constexpr (kAnsi)
+        return this->m_engine.ModeGetA(m);
+      else
+        return this->m_engine.ModeGetW(m);
+    }
     HRESULT Phoneme(DWORD, DWORD, SDATA, SDATA*) override { return E_NOTIMPL; }
-    HRESULT PosnGet(QWORD* p) override { return m_engine.PosnGet(p); }
-    HRESULT TextData(DWORD c, DWORD f, SDATA t, void* s, IID i) override { return m_engine.TextDataW(c, f, t, s, i); }
-    HRESULT ToFileTime(QWORD* p, FILETIME* f) override { return m_engine.ToFileTime(p, f); }
-    HRESULT AudioPause() override { return m_engine.AudioPause(); }
-    HRESULT AudioResume() override { return m_engine.AudioResume(); }
-    HRESULT AudioReset() override { return m_engine.AudioReset(); }
-    HRESULT Register(void* s, IID i, DWORD* k) override { return m_engine.Register(s, i, k); }
-    HRESULT UnRegister(DWORD k) override { return m_engine.UnRegister(k); }
-  };
-  class XCentralA final : public Part<ITTSCentralA> {
-   public:
-    using Part::Part;
-    HRESULT Inject(const char*) override { return E_NOTIMPL; }
-    HRESULT ModeGet(TTSMODEINFOA* m) override { return m_engine.ModeGetA(m); }
-    HRESULT Phoneme(DWORD, DWORD, SDATA, SDATA*) override { return E_NOTIMPL; }
-    HRESULT PosnGet(QWORD* p) override { return m_engine.PosnGet(p); }
-    HRESULT TextData(DWORD c, DWORD f, SDATA t, void* s, IID i) override { return m_engine.TextDataA(c, f, t, s, i); }
-    HRESULT ToFileTime(QWORD* p, FILETIME* f) override { return m_engine.ToFileTime(p, f); }
-    HRESULT AudioPause() override { return m_engine.AudioPause(); }
-    HRESULT AudioResume() override { return m_engine.AudioResume(); }
-    HRESULT AudioReset() override { return m_engine.AudioReset(); }
-    HRESULT Register(void* s, IID i, DWORD* k) override { return m_engine.Register(s, i, k); }
-    HRESULT UnRegister(DWORD k) override { return m_engine.UnRegister(k); }
+    HRESULT PosnGet(QWORD* p) override { return this->m_engine.PosnGet(p); }
+    HRESULT TextData(DWORD c, DWORD f, SDATA t, void* s, IID i) override {
+      if constexpr (kAnsi)
+        return this->m_engine.TextDataA(c, f, t, s, i);
+      else
+        return this->m_engine.TextDataW(c, f, t, s, i);
+    }
+    HRESULT ToFileTime(QWORD* p, FILETIME* f) override { return this->m_engine.ToFileTime(p, f); }
+    HRESULT AudioPause() override { return this->m_engine.AudioPause(); }
+    HRESULT AudioResume() override { return this->m_engine.AudioResume(); }
+    HRESULT AudioReset() override { return this->m_engine.AudioReset(); }
+    HRESULT Register(void* s, IID i, DWORD* k) override { return this->m_engine.Register(s, i, k); }
+    HRESULT UnRegister(DWORD k) override { return this->m_engine.UnRegister(k); }
   };
   // The dialogs live in their own library (enginedlg.cpp); there is no
   // translation dialog.
@@ -259,8 +255,8 @@ class CEngine final : public IUnknown, public ICoreEngine {
 
   XAttributes<ITTSAttributesW> m_attrW{*this};
   XAttributes<ITTSAttributesA> m_attrA{*this};
-  XCentralW m_centralW{*this};
-  XCentralA m_centralA{*this};
+  XCentral<ITTSCentralW, WCHAR, TTSMODEINFOW, false> m_centralW{*this};
+  XCentral<ITTSCentralA, char, TTSMODEINFOA, true> m_centralA{*this};
   XDialogs<ITTSDialogsW, WCHAR> m_dialogsW{*this};
   XDialogs<ITTSDialogsA, char> m_dialogsA{*this};
   XPrlAttributes<ITTSPrlAttributes2W, false> m_prlW{*this};

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libasound2-dev python3 pocketsphinx-en-us wdanish
-          qt6-base-dev fonts-liberation2 xvfb xdotool)
+          qt6-base-dev fonts-liberation2 xvfb xdotool poppler-utils)
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do

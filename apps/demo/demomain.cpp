@@ -154,6 +154,7 @@ int DemoMain(IComHost& com, const QStringList& args, const DemoOptions& options)
       frame.UpdateCommands();
       frame.show();
       if (!app.StartEngine()) {
+        std::fprintf(stderr, "prl-demo: %s\n", kEngineStartFailed);
         status = 1;
       } else {
         frame.UpdateCommands();

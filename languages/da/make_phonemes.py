@@ -15,8 +15,34 @@ from vowels.txt (which the voice tests measure).
 regenerate-da` runs it so).
 """
 
+import argparse
+
 import phoneme_source
 from phoneme_source import H, NOISE, approx, fric, main, nasal, sound, vowel
+
+
+def gain_rates(path):
+    """The rates of the voicing and nasal gains (A0, AN): `param name type
+    rate base` lines of the voice source."""
+    rates = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if len(words) == 5 and words[0] == "param" and words[1] in ("A0", "AN"):
+                rates[words[1]] = int(words[3], 0)
+    if len(rates) != 2:
+        raise ValueError(f"{path}: no param line for A0 or AN")
+    return rates
+
+
+def rate_defaults(voice):
+    """Every sound sets the rates of the voicing and nasal gains (the rate
+    parameters RV and RN of 00-voice.lang) to the gains' own: the stød rule
+    makes them fast for the rest of a sound, and the next sound sets them
+    back."""
+    rates = gain_rates(voice)
+    phoneme_source.COMMON.update({"RV": rates["A0"], "RN": rates["AN"]})
+    phoneme_source.ORDER[:0] = ["RV", "RN"]
 
 
 def monophthongs(targets):
@@ -43,9 +69,13 @@ VOWELS = [
 def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, affric=False):
     """A stop with aspiration of `asp` frames when voiceless (with `affric`,
     alveolar frication in it). Danish b d g are voiceless: a silent closure,
-    voicing at once after the burst."""
+    voicing at once after the burst (from its second frame on when it has
+    two, so that g too voices within some 20 ms)."""
     dur, p = phoneme_source.stop(place, f2, f3, voiced, dur, burst_gain, burst_frames, asp,
                                  bar=0)
+    if voiced:
+        b = dur - 1 - burst_frames
+        p["A0"] = [(0, 0), (b, 0), (b + 1, 24)]
     if affric and not voiced:
         # t: the release goes through a short [s]-like frication.
         b = dur - asp - burst_frames
@@ -141,4 +171,7 @@ FEATURES = ["sound", "vowel", "cons", "voiced", "full", "reduced", "stress", "fr
 
 
 if __name__ == "__main__":
+    voice = argparse.ArgumentParser(add_help=False)
+    voice.add_argument("--voice", required=True)
+    rate_defaults(voice.parse_known_args()[0].voice)
     main("Writes the phoneme source of Danish.", FEATURES, COART, PAUSES, monophthongs)

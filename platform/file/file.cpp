@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,7 +134,8 @@ bool FileIsTrusted(std::string_view path, std::string* why) {
     if (stat(dir.c_str(), &ds) != 0) return refuse(dir + ": " + std::strerror(errno));
     if ((ds.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
       const bool stickySafe = (ds.st_mode & S_ISVTX) != 0 && (childOwner == self || childOwner == 0);
-      if (!stickySafe) return refuse("the folder " + dir + " above " + real + " can be written by others than its owner");
+      if (!stickySafe)
+        return refuse("the folder " + dir + " above " + real + " can be written by others than its owner");
     }
     childOwner = ds.st_uid;
   }
@@ -151,6 +153,61 @@ bool FileGetStat(std::string_view path, FileStat* stat) {
 }
 
 bool FileDelete(std::string_view path) { return unlink(SystemPath(path).c_str()) == 0; }
+
+bool FileLinkTarget(std::string_view path, std::string* target) {
+  std::string at = SystemPath(path);
+  for (int hops = 0;; ++hops) {
+    *target = at;
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (hops == 40) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+      if (n >= 0) errno = ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    if (link.empty() || link[0] != '/') {
+      const size_t slash = at.rfind('/');
+      link = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + link;
+    }
+    at = link;
+  }
+}
+
+bool FileGetOwnership(std::string_view path, FileOwnership* ownership) {
+  struct stat st;
+  if (stat(SystemPath(path).c_str(), &st) != 0) return false;
+  *ownership = {st.st_uid, st.st_gid, static_cast<uint32_t>(st.st_mode & 07777)};
+  return true;
+}
+
+bool FileSetOwnership(HFILE file, const FileOwnership& ownership) {
+  if (ownership.owner != geteuid() || ownership.group != getegid()) {
+    if (fchown(file, ownership.owner, ownership.group) != 0)
+      (void)!fchown(file, static_cast<uid_t>(-1), ownership.group);
+  }
+  return fchmod(file, ownership.mode & 07777) == 0;
+}
+
+bool FileMayReplace(std::string_view path) {
+  const std::string sys = SystemPath(path);
+  if (access(sys.c_str(), W_OK) != 0) return false;
+  if (geteuid() != 0) return true;
+  struct stat st;
+  if (stat(sys.c_str(), &st) != 0) return false;
+  if ((st.st_mode & 0222) != 0) return true;
+  errno = EACCES;
+  return false;
+}
+
+bool FileRename(std::string_view from, std::string_view to) {
+  return rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
+}
 
 bool FileCreateDirectories(std::string_view path, uint32_t mode) {
   const std::string sys = SystemPath(path);

@@ -144,6 +144,38 @@ bool FileClose(HFILE file);
 // Size, times and attributes of an open file (no name, so never HIDDEN).
 bool FileGetHandleStat(HFILE file, FileStat* stat);
 
+// ---- replacing a file ----
+// A save that writes a new file beside the old one and renames it over it
+// keeps the old file's place (a link stays a link), permissions and owner
+// with these.
+
+// The file a path names once the links it ends in are followed: the path
+// itself when it is no link, else the file the last link leads to (a
+// relative link read from the link's folder), which need not exist. False
+// with errno ELOOP after 40 links, ENAMETOOLONG for a link that cannot be
+// read whole; *target then holds the link that failed.
+bool FileLinkTarget(std::string_view path, std::string* target);
+
+// The owner, group and permission bits (07777) of a file, links followed.
+struct FileOwnership {
+  uint32_t owner;
+  uint32_t group;
+  uint32_t mode;
+};
+bool FileGetOwnership(std::string_view path, FileOwnership* ownership);
+// Gives an open file the owner and group where the system lets the process
+// (else the group alone where it may, else neither: that is no failure) and
+// the permission bits (false when that fails).
+bool FileSetOwnership(HFILE file, const FileOwnership& ownership);
+
+// Whether the process may replace an existing file: the system lets it
+// write the file and, for the superuser (whom the system lets write
+// anything), the file has some write permission bit.
+bool FileMayReplace(std::string_view path);
+
+// Renames a file, replacing an existing one of the new name in one step.
+bool FileRename(std::string_view from, std::string_view to);
+
 // ---- buffered streams ----
 
 // A buffered stream on a handle, in text or binary mode. In text mode a

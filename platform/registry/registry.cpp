@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "file/file.h"
@@ -133,11 +135,19 @@ LONG grant(Store store, REGSAM wanted, REGSAM* granted) {
   return ERROR_SUCCESS;
 }
 
+// A new open handle; null, with nothing left behind, when memory runs out.
 HKEY newHandle(HKEY__ value) {
-  HKEY h = new HKEY__(std::move(value));
-  openHandles().insert(h);
-  return h;
+  std::unique_ptr<HKEY__> h(new (std::nothrow) HKEY__(std::move(value)));
+  if (!h) return nullptr;
+  try {
+    openHandles().insert(h.get());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return h.release();
 }
+
+LONG outOfMemory() { return fail(ERROR_OUTOFMEMORY, "out of memory"); }
 
 // Copies a name with its terminator when the buffer holds it.
 LONG copyName(const std::string& name, char* buffer, DWORD* size) {
@@ -188,7 +198,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* res
   REGSAM granted;
   if (const LONG r = grant(base->store, access, &granted)) return r;
   *result = newHandle({base->store, full, granted, isRoot, base->classes});
-  return ERROR_SUCCESS;
+  return *result ? ERROR_SUCCESS : outOfMemory();
 }
 
 LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD options, REGSAM access,
@@ -224,6 +234,7 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD options, 
     if (r != ERROR_SUCCESS) return r;
   }
   *result = newHandle({base->store, full, granted, isRoot, base->classes});
+  if (!*result) return outOfMemory();
   if (disposition) *disposition = made;
   return ERROR_SUCCESS;
 }

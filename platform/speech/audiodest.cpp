@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "com/ownclass.h"
 #include "loop/loop.h"
 #include "speech/audiooutput.h"
 #include "wav/wav.h"
@@ -679,39 +680,17 @@ class CAudioFake final : public CAudioDest, public IAudioFake {
   std::function<DWORD(DWORD)> adjust_;
 };
 
-class CAudioDestFactory final : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (!(iid == IID_IUnknown) && !(iid == IID_IClassFactory)) return E_NOINTERFACE;
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* dest = new (std::nothrow) CAudioDest(CAudioDest::Kind::Device);
-    if (!dest) return E_OUTOFMEMORY;
-    const HRESULT hr = dest->QueryInterface(iid, object);
-    dest->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-};
+IUnknown* MakeAudioDevice() {
+  auto* dest = new (std::nothrow) CAudioDest(CAudioDest::Kind::Device);
+  return dest ? static_cast<IAudio*>(dest) : nullptr;
+}
 
-CAudioDestFactory gAudioDestFactory;
+OwnClassFactory<MakeAudioDevice> gAudioDestFactory;
 
 }  // namespace
 
 HRESULT AudioDestGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (!(clsid == CLSID_MMAudioDest)) return CLASS_E_CLASSNOTAVAILABLE;
-  return gAudioDestFactory.QueryInterface(iid, object);
+  return OwnClassObject(clsid, CLSID_MMAudioDest, gAudioDestFactory, iid, object);
 }
 
 IAudioFake* AudioFakeCreate() { return new CAudioFake(); }

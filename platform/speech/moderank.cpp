@@ -65,18 +65,22 @@ DWORD ModeDistance(const TTSMODEINFOA& mode, const TTSMODEINFOA& request, const 
   return sum;
 }
 
-TTSMODEINFOA ModeInfoNarrow(const TTSMODEINFOW& in) {
-  TTSMODEINFOA out;
+namespace {
+
+// The record with its text fields converted by `text(to, from)`.
+template <class Out, class In, class Text>
+Out ModeInfoConvert(const In& in, Text text) {
+  Out out;
   std::memset(&out, 0, sizeof out);
   out.gEngineID = in.gEngineID;
-  Narrow(out.szMfgName, in.szMfgName);
-  Narrow(out.szProductName, in.szProductName);
+  text(out.szMfgName, in.szMfgName);
+  text(out.szProductName, in.szProductName);
   out.gModeID = in.gModeID;
-  Narrow(out.szModeName, in.szModeName);
+  text(out.szModeName, in.szModeName);
   out.language.LanguageID = in.language.LanguageID;
-  Narrow(out.language.szDialect, in.language.szDialect);
-  Narrow(out.szSpeaker, in.szSpeaker);
-  Narrow(out.szStyle, in.szStyle);
+  text(out.language.szDialect, in.language.szDialect);
+  text(out.szSpeaker, in.szSpeaker);
+  text(out.szStyle, in.szStyle);
   out.wGender = in.wGender;
   out.wAge = in.wAge;
   out.dwFeatures = in.dwFeatures;
@@ -85,22 +89,12 @@ TTSMODEINFOA ModeInfoNarrow(const TTSMODEINFOW& in) {
   return out;
 }
 
+}  // namespace
+
+TTSMODEINFOA ModeInfoNarrow(const TTSMODEINFOW& in) {
+  return ModeInfoConvert<TTSMODEINFOA>(in, [](auto& to, const auto& from) { Narrow(to, from); });
+}
+
 TTSMODEINFOW ModeInfoWiden(const TTSMODEINFOA& in) {
-  TTSMODEINFOW out;
-  std::memset(&out, 0, sizeof out);
-  out.gEngineID = in.gEngineID;
-  Widen(out.szMfgName, in.szMfgName);
-  Widen(out.szProductName, in.szProductName);
-  out.gModeID = in.gModeID;
-  Widen(out.szModeName, in.szModeName);
-  out.language.LanguageID = in.language.LanguageID;
-  Widen(out.language.szDialect, in.language.szDialect);
-  Widen(out.szSpeaker, in.szSpeaker);
-  Widen(out.szStyle, in.szStyle);
-  out.wGender = in.wGender;
-  out.wAge = in.wAge;
-  out.dwFeatures = in.dwFeatures;
-  out.dwInterfaces = in.dwInterfaces;
-  out.dwEngineFeatures = in.dwEngineFeatures;
-  return out;
+  return ModeInfoConvert<TTSMODEINFOW>(in, [](auto& to, const auto& from) { Widen(to, from); });
 }

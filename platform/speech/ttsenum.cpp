@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "com/ownclass.h"
 #include "registry/registry.h"
 #include "speech/moderank.h"
 
@@ -226,37 +227,15 @@ class CTTSEnumerator final : public ITTSEnumW, public ITTSEnumA, public ITTSFind
   size_t position_;
 };
 
-class CTTSEnumFactory final : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (!(iid == IID_IUnknown) && !(iid == IID_IClassFactory)) return E_NOINTERFACE;
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* e = new (std::nothrow) CTTSEnumerator(BuildList(), 0);
-    if (!e) return E_OUTOFMEMORY;
-    const HRESULT hr = e->QueryInterface(iid, object);
-    e->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-};
+IUnknown* MakeEnumerator() {
+  auto* e = new (std::nothrow) CTTSEnumerator(BuildList(), 0);
+  return e ? static_cast<ITTSEnumW*>(e) : nullptr;
+}
 
-CTTSEnumFactory gTTSEnumFactory;
+OwnClassFactory<MakeEnumerator> gTTSEnumFactory;
 
 }  // namespace
 
 HRESULT TTSEnumGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (!(clsid == CLSID_TTSEnumerator)) return CLASS_E_CLASSNOTAVAILABLE;
-  return gTTSEnumFactory.QueryInterface(iid, object);
+  return OwnClassObject(clsid, CLSID_TTSEnumerator, gTTSEnumFactory, iid, object);
 }

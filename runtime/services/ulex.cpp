@@ -15,9 +15,6 @@
 #include "regkey.h"
 #include "sync/sync.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int32_t kExceptionLog = 45;  // "EXCEPT: Exception raised: "
@@ -77,52 +74,21 @@ CRefString SystemError(const char* what, const std::string& path) {
   return text;
 }
 
-// The file a save writes: the path itself, or, where the path is a symbolic
-// link, the file it leads to (which need not exist yet), so the link stays.
-bool SaveTarget(const std::string& path, std::string& target, CRefString& why) {
-  target = path;
-  for (int hops = 0;; ++hops) {
-    struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    if (hops == 40) {
-      errno = ELOOP;
-      why = SystemError("cannot follow the link", path);
-      return false;
-    }
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = readlink(target.c_str(), link.data(), link.size());
-    if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-      if (n >= 0) errno = ENAMETOOLONG;
-      why = SystemError("cannot follow the link", target);
-      return false;
-    }
-    link.resize(static_cast<size_t>(n));
-    if (link.empty() || link[0] != '/') {
-      const size_t slash = target.rfind('/');
-      link = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
-    }
-    target = link;
-  }
-}
-
-// Whether the process may replace `target`, an existing file of mode `st`:
-// as the system says, and for the superuser, whom the system lets write
-// anything, not when the file has no write permission bit at all.
-bool MayReplace(const std::string& target, const struct stat& st) {
-  if (access(target.c_str(), W_OK) != 0) return false;
-  return geteuid() != 0 || (st.st_mode & 0222) != 0;
-}
-
-// Writes `content` to a new file beside the file the path names and renames
-// it over that file. The new file keeps the old one's permission bits, and
-// its owner and group where the process may give them. On failure the
-// temporary file is removed and the old file is untouched.
+// Writes `content` to a new file beside the file the path names (where the
+// path is a symbolic link, the file it leads to, which need not exist yet, so
+// the link stays) and renames it over that file. The new file keeps the old
+// one's permission bits, and its owner and group where the process may give
+// them. On failure the temporary file is removed and the old file is
+// untouched.
 bool ReplaceFile(const CRefString& path, const std::string& content, CRefString& why) {
   std::string target;
-  if (!SaveTarget(SystemPath(path.Text()), target, why)) return false;
-  struct stat old;
-  const bool existed = stat(target.c_str(), &old) == 0;
-  if (existed && !MayReplace(target, old)) {
+  if (!FileLinkTarget(path.Text(), &target)) {
+    why = SystemError("cannot follow the link", errno == ELOOP ? SystemPath(path.Text()) : target);
+    return false;
+  }
+  FileOwnership old{};
+  const bool existed = FileGetOwnership(target, &old);
+  if (existed && !FileMayReplace(target)) {
     errno = EACCES;
     why = SystemError("cannot write", target);
     return false;
@@ -149,23 +115,15 @@ bool ReplaceFile(const CRefString& path, const std::string& content, CRefString&
     why = SystemError("cannot write", temp);
   else if (!(ok = FileFlush(file)))
     why = SystemError("cannot flush", temp);
-  if (ok && existed) {
-    // A handle file of the platform layer is its descriptor. The owner is
-    // given back only where the system allows it; the permission bits
-    // always are.
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-      if (fchown(file, old.st_uid, old.st_gid) != 0) (void)!fchown(file, static_cast<uid_t>(-1), old.st_gid);
-    }
-    if (fchmod(file, old.st_mode & 07777) != 0) {
-      ok = false;
-      why = SystemError("cannot set the permissions of", temp);
-    }
+  if (ok && existed && !FileSetOwnership(file, old)) {
+    ok = false;
+    why = SystemError("cannot set the permissions of", temp);
   }
   if (!FileClose(file) && ok) {
     ok = false;
     why = SystemError("cannot close", temp);
   }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+  if (ok && !FileRename(temp, target)) {
     ok = false;
     why = SystemError("cannot rename over the lexicon", temp);
   }

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "guid.h"
+#include "stub_central.h"
 
 namespace {
 
@@ -157,39 +158,10 @@ bool gInitFails = false;
 int32_t gLastIndex = -1;
 IUnknown* gLastAudio = nullptr;
 
-class CountedCentral final : public ITTSCentralA {
+class CountedCentral final : public StubCentralA {
  public:
   CountedCentral() { EngineObjectCreated(); }
-  ~CountedCentral() { EngineObjectDestroyed(); }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = nullptr;
-    if (!(iid == IID_ITTSCentralA) && !(iid == IID_IUnknown)) return E_NOINTERFACE;
-    *object = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    if (--refs_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refs_;
-  }
-  HRESULT Inject(const char*) override { return E_NOTIMPL; }
-  HRESULT ModeGet(TTSMODEINFOA*) override { return E_NOTIMPL; }
-  HRESULT Phoneme(DWORD, DWORD, SDATA, SDATA*) override { return E_NOTIMPL; }
-  HRESULT PosnGet(QWORD*) override { return E_NOTIMPL; }
-  HRESULT TextData(DWORD, DWORD, SDATA, void*, IID) override { return E_NOTIMPL; }
-  HRESULT ToFileTime(QWORD*, FILETIME*) override { return E_NOTIMPL; }
-  HRESULT AudioPause() override { return E_NOTIMPL; }
-  HRESULT AudioResume() override { return E_NOTIMPL; }
-  HRESULT AudioReset() override { return E_NOTIMPL; }
-  HRESULT Register(void*, IID, DWORD*) override { return E_NOTIMPL; }
-  HRESULT UnRegister(DWORD) override { return E_NOTIMPL; }
-
- private:
-  ULONG refs_ = 0;
+  ~CountedCentral() override { EngineObjectDestroyed(); }
 };
 
 HRESULT FakeMaker(CModeTable*, CTTSResourceManager*, int32_t index, IUnknown* audio, REFIID iid, void** central) {

@@ -10,9 +10,9 @@
 #include <iterator>
 
 #include "com/com.h"
+#include "installed_voice.h"
 #include "registry/registry.h"
 #include "speech/speechapi.h"
-#include "test_modes_fixture.h"
 
 namespace {
 
@@ -35,23 +35,8 @@ ToolRun Regsvr(const std::string& arguments) {
   return run;
 }
 
-class EngineLibrary : public ModesTest {
+class EngineLibrary : public InstalledVoice {
  protected:
-  void SetUp() override {
-    ModesTest::SetUp();
-    std::ifstream in(PRL_ENUS_REG, std::ios::binary);
-    const std::string reg(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(RegImportText(reg, "en-us.reg"), 0) << RegGetLastErrorText();
-    RegText dir;
-    dir.Key(kMachineProduct).Value("LanguageDir", fs::path(PRL_ENUS_LANG).parent_path().string() + "/");
-    ASSERT_TRUE(dir.Import());
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-  }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    ModesTest::TearDown();
-  }
   std::vector<std::string> ListedModes() {
     void* p = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_TTSEnumerator, nullptr, 7, IID_ITTSEnumA, &p), S_OK);

@@ -10,11 +10,11 @@
 
 #include "com/com.h"
 #include "engine_speak_fixture.h"
+#include "installed_voice.h"
 #include "loop/loop.h"
 #include "registry/registry.h"
 #include "speech/audiodest.h"
 #include "speech/speechapi.h"
-#include "test_modes_fixture.h"
 #include "wav/wav.h"
 
 namespace {
@@ -23,26 +23,17 @@ using namespace modes_test;
 using engine_test::BufSink;
 using engine_test::NotifySink;
 
-class SpeakLibrary : public ModesTest {
+class SpeakLibrary : public InstalledVoice {
  protected:
   void SetUp() override {
-    ModesTest::SetUp();
-    std::ifstream in(PRL_ENUS_REG, std::ios::binary);
-    const std::string reg(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(RegImportText(reg, "en-us.reg"), 0) << RegGetLastErrorText();
-    RegText dir;
-    dir.Key(kMachineProduct).Value("LanguageDir", fs::path(PRL_ENUS_LANG).parent_path().string() + "/");
-    ASSERT_TRUE(dir.Import());
+    InstalledVoice::SetUp();
     const std::string command = std::string(PRL_REGSVR) + " register " + PRL_ENGINE_LIBRARY + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   }
   void TearDown() override {
     if (central_) central_->Release();
     if (audio_) audio_->Release();
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    ModesTest::TearDown();
+    InstalledVoice::TearDown();
   }
   void SelectToWav(const std::string& path) {
     void* p = nullptr;

@@ -252,6 +252,38 @@ TEST(HandleFile, NoFollowRefusesALinkAsTheLastComponentInEveryDisposition) {
   EXPECT_TRUE(fs::exists(dir / "real/new"));
 }
 
+// A save through a link writes the file the link leads to: relative links
+// are read from their own folder, a chain is followed to its end (a missing
+// file too), a loop is refused.
+TEST(Paths, LinkTargetsFollowChainsToTheirEnd) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  fs::create_directories(dir / "real");
+  writeWholeFile(dir / "real/file", "x");
+  fs::create_symlink("real/file", dir / "link");
+  fs::create_symlink("link", dir / "chain");
+  fs::create_symlink(dir / "real/new", dir / "dangling");
+  fs::create_symlink("../link", dir / "real/up");
+  fs::create_symlink("b", dir / "a");
+  fs::create_symlink("a", dir / "b");
+  const std::string d = dir.path();
+  const struct {
+    std::string path;
+    std::string target;
+  } cases[] = {{d + "/real/file", d + "/real/file"}, {d + "/chain", d + "/real/file"},
+               {d + "\\link", d + "/real/file"},     {d + "/dangling", d + "/real/new"},
+               {d + "/real/up", d + "/real/file"},   {d + "/missing", d + "/missing"}};
+  for (const auto& c : cases) {
+    std::string target;
+    EXPECT_TRUE(FileLinkTarget(c.path, &target)) << c.path;
+    EXPECT_EQ(fs::path(target).lexically_normal(), fs::path(c.target).lexically_normal()) << c.path;
+  }
+  std::string target;
+  errno = 0;
+  EXPECT_FALSE(FileLinkTarget(d + "/a", &target));
+  EXPECT_EQ(errno, ELOOP);
+}
+
 TEST(HandleFile, OwnerOnlyCreatesAPrivateFileAndLeavesAnExistingOneAlone) {
   ScratchDir dir;
   const mode_t previous = umask(0);

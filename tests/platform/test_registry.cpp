@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "failing_new.h"
 #include "registry/registry.h"
 #include "scratch_dir.h"
 
@@ -699,4 +700,45 @@ TEST_F(Registry, HandlesPathsAndArguments) {
   EXPECT_EQ(root, HKEY_CURRENT_USER);
   EXPECT_EQ(sub, "");
   EXPECT_FALSE(RegParseRootedName("HKEY_USERS\\x", &root, &sub));
+}
+
+// Opening or creating a key when memory runs out leaves nothing behind: no
+// block and no handle (a handle that could not be made or entered in the
+// table of open handles gives ERROR_OUTOFMEMORY).
+TEST_F(Registry, AnOpenThatRunsOutOfMemoryLeavesNoHandle) {
+  ASSERT_EQ(setString(HKEY_CURRENT_USER, "Software\\Memory", "v", "x"), ERROR_SUCCESS);
+  const auto open = [](HKEY* h) { return RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Memory", 0, KEY_READ, h); };
+  const auto create = [](HKEY* h) {
+    return RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Memory", 0, nullptr, 0, KEY_READ, nullptr, h, nullptr);
+  };
+  for (const std::function<LONG(HKEY*)>& call :
+       {std::function<LONG(HKEY*)>(open), std::function<LONG(HKEY*)>(create)}) {
+    // What the first calls set up (the store read, the table, an error text)
+    // is set up before the counting starts.
+    HKEY warm = nullptr;
+    ASSERT_EQ(call(&warm), ERROR_SUCCESS);
+    RegCloseKey(warm);
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\No such key of any name", 0, KEY_READ, &warm), ERROR_SUCCESS);
+    int outOfMemory = 0;
+    failing_new::FailEachAllocation(
+        [&] {
+          HKEY h = reinterpret_cast<HKEY>(&warm);
+          LONG r;
+          try {
+            r = call(&h);
+          } catch (const std::bad_alloc&) {
+            return false;
+          }
+          if (r == ERROR_SUCCESS) {
+            RegCloseKey(h);
+            return true;
+          }
+          EXPECT_EQ(h, nullptr);
+          EXPECT_EQ(r, ERROR_OUTOFMEMORY);
+          ++outOfMemory;
+          return false;
+        },
+        [](bool ok) { EXPECT_FALSE(ok); });
+    EXPECT_GE(outOfMemory, 1) << "the handle or its entry in the table could not be made";
+  }
 }

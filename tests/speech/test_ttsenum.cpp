@@ -13,6 +13,7 @@
 #include "registry/registry.h"
 #include "scratch_dir.h"
 #include "speech/ttsenum.h"
+#include "stub_central.h"
 
 namespace {
 
@@ -29,34 +30,10 @@ TTSMODEINFOA ModeA(DWORD id, const char* name, WORD gender) {
 }
 
 // An engine object as Select makes it: only its identity matters here.
-class FakeCentral final : public ITTSCentralA {
+class FakeCentral final : public StubCentralA {
  public:
   explicit FakeCentral(GUID mode) : mode(mode) {}
-  HRESULT QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override {
-    if (--refs == 0) {
-      delete this;
-      return 0;
-    }
-    return refs;
-  }
-  HRESULT Inject(const char*) override { return E_NOTIMPL; }
-  HRESULT ModeGet(TTSMODEINFOA*) override { return E_NOTIMPL; }
-  HRESULT Phoneme(DWORD, DWORD, SDATA, SDATA*) override { return E_NOTIMPL; }
-  HRESULT PosnGet(QWORD*) override { return E_NOTIMPL; }
-  HRESULT TextData(DWORD, DWORD, SDATA, void*, IID) override { return E_NOTIMPL; }
-  HRESULT ToFileTime(QWORD*, FILETIME*) override { return E_NOTIMPL; }
-  HRESULT AudioPause() override { return E_NOTIMPL; }
-  HRESULT AudioResume() override { return E_NOTIMPL; }
-  HRESULT AudioReset() override { return E_NOTIMPL; }
-  HRESULT Register(void*, IID, DWORD*) override { return E_NOTIMPL; }
-  HRESULT UnRegister(DWORD) override { return E_NOTIMPL; }
   GUID mode;
-  ULONG refs = 1;
 };
 
 // One fake engine: its class object hands out mode enumerators (ANSI only,
@@ -65,24 +42,9 @@ class FakeEngine final : public IClassFactory {
  public:
   explicit FakeEngine(std::vector<TTSMODEINFOA> modes) : modes(std::move(modes)) {}
 
-  class Enum final : public ITTSEnumA {
+  class Enum final : public ComObject<ITTSEnumA, IID_ITTSEnumA> {
    public:
     explicit Enum(FakeEngine* engine) : engine_(engine) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-      *object = nullptr;
-      if (!(iid == IID_IUnknown) && !(iid == IID_ITTSEnumA)) return E_NOINTERFACE;
-      *object = static_cast<ITTSEnumA*>(this);
-      AddRef();
-      return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-      if (--refs_ == 0) {
-        delete this;
-        return 0;
-      }
-      return refs_;
-    }
     HRESULT Next(ULONG n, TTSMODEINFOA* out, ULONG* fetched) override {
       ULONG k = 0;
       while (k < n && at_ < engine_->modes.size()) out[k++] = engine_->modes[at_++];
@@ -98,14 +60,12 @@ class FakeEngine final : public IClassFactory {
     HRESULT Select(GUID modeId, ITTSCentralA** central, IUnknown* audio) override {
       ++engine_->selects;
       engine_->lastAudio = audio;
-      *central = new FakeCentral(modeId);
-      return S_OK;
+      return ComCreate<FakeCentral>(IID_ITTSCentralA, reinterpret_cast<void**>(central), modeId);
     }
 
    private:
     FakeEngine* engine_;
     size_t at_ = 0;
-    ULONG refs_ = 1;
   };
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
@@ -117,12 +77,7 @@ class FakeEngine final : public IClassFactory {
   }
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
-  HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override {
-    auto* e = new Enum(this);
-    const HRESULT hr = e->QueryInterface(iid, object);
-    e->Release();
-    return hr;
-  }
+  HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override { return ComCreate<Enum>(iid, object, this); }
   HRESULT LockServer(BOOL) override { return S_OK; }
 
   std::vector<TTSMODEINFOA> modes;

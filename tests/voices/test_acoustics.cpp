@@ -19,6 +19,11 @@
 //   formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance
 //                  the spectrum's peak near F2 and F3 against its peak
 //                  near F1 (each within 15 % of the vowel's target), in dB
+//   voice-onset | stop | low | high
+//                  from the stop's release to the voicing of the vowel
+//                  after it, low..high milliseconds
+//   burst | symbol | present|absent
+//                  a release after a silent closure between the vowels
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -343,5 +348,99 @@ TEST(VoiceAcoustics, BurstSpectraDependOnPlace) {
     ASSERT_EQ(r.size(), 2u) << "burst-lower | a | b";
     SCOPED_TRACE(r[0] + " below " + r[1]);
     EXPECT_LT(centre(r[0]), centre(r[1]));
+  }
+}
+
+namespace {
+
+constexpr size_t kMs = kRate / 1000;
+
+// Where a stop between the consonant carrier's vowels closes and releases,
+// in samples: the closure is the first run of at least 20 ms, after the
+// first vowel has begun, whose 1 ms levels all lie more than 40 dB below
+// the loudest frame; the release the first millisecond after it that comes
+// back above 30 dB below that frame. {0, 0} when there is no such closure.
+std::pair<size_t, size_t> closure_and_release(const analysis::Samples &s) {
+  const auto level = frame_levels(s);
+  double top = 0;
+  for (double x : level) top = std::max(top, x);
+  size_t at = 0;
+  while (at < level.size() && level[at] < top / 3) ++at;  // the first vowel
+  at *= kFrame;
+  size_t run = 0;
+  for (; at + kMs <= s.size(); at += kMs) {
+    if (analysis::rms(s, at, at + kMs) < top * 0.01) {
+      ++run;
+    } else if (run >= 20) {
+      break;
+    } else {
+      run = 0;
+    }
+  }
+  if (run < 20) return {0, 0};
+  for (size_t r = at; r + kMs <= s.size(); r += kMs)
+    if (analysis::rms(s, r, r + kMs) > top * 0.0316) return {at - run * kMs, r};
+  return {0, 0};
+}
+
+// The onset of voicing after `from`: the start of the first 20 ms window
+// (in 1 ms steps) whose part below 500 Hz has a period and a level at least
+// a tenth of the vowels' there, and the voicing then goes on; npos when none.
+size_t voicing_onset(const analysis::Samples &s, size_t from) {
+  const auto low = analysis::low_pass(s, 500, kRate);
+  double top = 0;
+  for (size_t f = 0; f + kFrame <= low.size(); f += kFrame) top = std::max(top, analysis::rms(low, f, f + kFrame));
+  const size_t window = 20 * kMs;
+  auto voiced = [&](size_t at) {
+    return analysis::rms(low, at, at + window) > top / 10 && analysis::pitch(low, at, at + window, kRate) > 0;
+  };
+  for (size_t at = from; at + 2 * window <= s.size(); at += kMs)
+    if (voiced(at) && voiced(at + window / 2) && voiced(at + window)) return at;
+  return std::string::npos;
+}
+
+}  // namespace
+
+// Voice onset time: aspirated stops keep the glottis open for a while after
+// their release, unaspirated ones voice almost at once.
+TEST(VoiceAcoustics, VoiceOnsetAfterStops) {
+  auto cases = rows("acoustics", "voice-onset");
+  if (cases.empty()) GTEST_SKIP() << "no voice-onset rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 3u) << "voice-onset | stop | low | high";
+    SCOPED_TRACE(r[0]);
+    auto s = v.speak_phonetic(between(r[0]));
+    auto [closure, release] = closure_and_release(s);
+    ASSERT_GT(release, 0u) << "no closure and release";
+    const size_t onset = voicing_onset(s, release);
+    ASSERT_NE(onset, std::string::npos) << "no voicing after the release";
+    const double ms = static_cast<double>(onset - release) / kMs;
+    EXPECT_GE(ms, number(r[1]));
+    EXPECT_LE(ms, number(r[2]));
+  }
+}
+
+// A stop releases its closure with a burst; an approximant (soft d) never
+// closes, so it has neither.
+TEST(VoiceAcoustics, BurstPresentOrAbsent) {
+  auto cases = rows("acoustics", "burst");
+  if (cases.empty()) GTEST_SKIP() << "no burst rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_TRUE(r.size() == 2u && (r[1] == "present" || r[1] == "absent")) << "burst | symbol | present|absent";
+    SCOPED_TRACE(r[0]);
+    auto s = v.speak_phonetic(between(r[0]));
+    auto [closure, release] = closure_and_release(s);
+    if (r[1] == "absent") {
+      EXPECT_EQ(release, 0u) << "a closure from " << closure / kMs << " ms, released at " << release / kMs << " ms";
+      continue;
+    }
+    ASSERT_GT(release, 0u) << "no closure and release";
+    // The burst: in the first 5 ms after the release most of the energy
+    // lies above 1 kHz (where the vowel that follows has little).
+    EXPECT_GT(analysis::band_share(s, release, release + 5 * kMs, kRate, 1000, 8000), 0.5);
   }
 }

@@ -17,6 +17,14 @@
 //   voicing-fades | words | end | low | high
 //   voicing-holds | words | end | least
 //        the least voicing gain index during the first fricative's noise
+//   stod-pair | plain words | stød words | end | pitch share | dB
+//        over the voiced rhyme of the phrase's last syllable, only the
+//        second falls from its peak by both at least the share in pitch
+//        and the decibels in level
+//   text-stod-pair | plain text | stød text | pitch share | dB
+//        the same for text through the core
+//   length-pair | short words | long words | end | ratio
+//        the long words' voiced rhyme lasts at least ratio x the short's
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +279,127 @@ TEST(VoiceProsody, FinalVoicedFricativeFadesBeforePause) {
     int16_t least = least_voicing(c);
     ASSERT_GE(least, 0) << "no fricative noise";
     EXPECT_GE(least, number(c[2]));
+  }
+}
+
+// The voiced rhyme of a phrase's last syllable, frame by frame: its pitch
+// (0 where none is found) and its level below 1 kHz (where the voicing is
+// strong and frication weak) in dB.
+struct Rhyme {
+  std::vector<double> pitch, level;
+};
+
+// The voiced frames (a period below 400 Hz and a level within 25 dB of the
+// loudest frame's) round the last frame within 6 dB of the loudest (the
+// last syllable's vowel, in the phrases these rows give): back to the
+// first unvoiced frame, and on to the last voiced one, across gaps of up
+// to two frames (a fast fall can hide the period), but without the frames
+// at its end where the voicing dies away into what follows (each more
+// than 3 dB below the one before).
+Rhyme last_rhyme(const std::vector<int16_t> &samples) {
+  const auto low = analysis::low_pass(samples, 1000, kRate);
+  const auto periods = analysis::low_pass(samples, 400, kRate);
+  std::vector<double> level, pitch;
+  for (size_t f = 0; (f + 1) * kFrame <= low.size(); ++f) {
+    level.push_back(20 * std::log10(analysis::rms(low, f * kFrame, (f + 1) * kFrame) + 1e-9));
+    pitch.push_back(analysis::pitch(periods, f > 0 ? (f - 1) * kFrame : 0, (f + 2) * kFrame, kRate));
+  }
+  Rhyme r;
+  if (level.empty()) return r;
+  const double top = *std::max_element(level.begin(), level.end());
+  auto voiced = [&](size_t f) { return f < level.size() && pitch[f] > 0 && level[f] > top - 25; };
+  size_t vowel = level.size();
+  while (vowel > 0 && level[vowel - 1] < top - 6) --vowel;
+  if (vowel == 0) return r;
+  size_t begin = vowel - 1, end = vowel;
+  while (begin > 0 && voiced(begin - 1)) --begin;
+  while (voiced(end) || voiced(end + 1) || voiced(end + 2)) ++end;
+  while (end > begin + 1 && level[end - 1] < level[end - 2] - 3) --end;
+  r.pitch.assign(pitch.begin() + static_cast<long>(begin), pitch.begin() + static_cast<long>(end));
+  r.level.assign(level.begin() + static_cast<long>(begin), level.begin() + static_cast<long>(end));
+  return r;
+}
+
+struct Fall {
+  double pitch_share;  // 1 - the mean pitch of the last three frames / the peak
+  double db;           // the peak level less the mean of the last three frames
+};
+
+Fall fall_within(const Rhyme &r) {
+  Fall f{0, 0};
+  if (r.level.size() < 4) return f;
+  double peak_pitch = 0, peak_level = -1e9, late_pitch = 0, late_level = 0;
+  int32_t pitched = 0;
+  for (size_t i = 0; i < r.level.size(); ++i) {
+    peak_pitch = std::max(peak_pitch, r.pitch[i]);
+    peak_level = std::max(peak_level, r.level[i]);
+  }
+  for (size_t i = r.level.size() - 3; i < r.level.size(); ++i) {
+    late_level += r.level[i] / 3;
+    if (r.pitch[i] > 0) late_pitch += r.pitch[i], ++pitched;
+  }
+  f.pitch_share = pitched > 0 && peak_pitch > 0 ? 1 - late_pitch / pitched / peak_pitch : 0;
+  f.db = peak_level - late_level;
+  return f;
+}
+
+// Stød: late in the syllable the voice falls in pitch and weakens; the same
+// syllable without it does not do both.
+void expect_only_stod_falls(const Fall &plain, const Fall &stod, double share, double db) {
+  EXPECT_GE(stod.pitch_share, share) << "the stød's pitch fall";
+  EXPECT_GE(stod.db, db) << "the stød's weakening";
+  EXPECT_FALSE(plain.pitch_share >= share && plain.db >= db)
+      << "without stød: a fall of " << plain.pitch_share << " in pitch and " << plain.db << " dB";
+}
+
+TEST(VoiceProsody, StodFallsInPitchAndLevel) {
+  auto cases = rows("prosody", "stod-pair");
+  if (cases.empty()) GTEST_SKIP() << "no stod-pair rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 5u) << "stod-pair | plain words | stød words | end | pitch share | dB";
+    SCOPED_TRACE(c[0] + " against " + c[1]);
+    const Fall plain = fall_within(last_rhyme(v.speak_phrase(c[0], c[2])));
+    const Fall stod = fall_within(last_rhyme(v.speak_phrase(c[1], c[2])));
+    expect_only_stod_falls(plain, stod, number(c[3]), number(c[4]));
+  }
+}
+
+// The same through the whole text path: the letter rules give the stød.
+TEST(VoiceProsody, TextStodFallsInPitchAndLevel) {
+  auto cases = rows("prosody", "text-stod-pair");
+  if (cases.empty()) GTEST_SKIP() << "no text-stod-pair rows";
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(language_file(), kRate, &error)) << error;
+  auto fall = [&](const std::string &text) {
+    std::vector<int16_t> samples;
+    EXPECT_TRUE(speaker.Speak(text.c_str(), &samples)) << text;
+    return fall_within(last_rhyme(samples));
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "text-stod-pair | plain text | stød text | pitch share | dB";
+    SCOPED_TRACE(c[0] + " against " + c[1]);
+    const Fall plain = fall(c[0]), stod = fall(c[1]);
+    expect_only_stod_falls(plain, stod, number(c[2]), number(c[3]));
+  }
+}
+
+// Length: a long vowel lasts longer than its short partner.
+TEST(VoiceProsody, LongVowelsOutlastShort) {
+  auto cases = rows("prosody", "length-pair");
+  if (cases.empty()) GTEST_SKIP() << "no length-pair rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "length-pair | short words | long words | end | ratio";
+    SCOPED_TRACE(c[0] + " against " + c[1]);
+    const size_t short_frames = last_rhyme(v.speak_phrase(c[0], c[2])).level.size();
+    const size_t long_frames = last_rhyme(v.speak_phrase(c[1], c[2])).level.size();
+    ASSERT_GT(short_frames, 0u);
+    EXPECT_GE(static_cast<double>(long_frames), number(c[3]) * static_cast<double>(short_frames))
+        << short_frames << " frames against " << long_frames;
   }
 }
 

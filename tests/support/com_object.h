@@ -1,5 +1,5 @@
 // A reference-counted object of the tests with one interface besides
-// IUnknown; it deletes itself at its last Release.
+// IUnknown; it deletes itself at its last Release. Shared by the test suites.
 #pragma once
 
 #include <atomic>

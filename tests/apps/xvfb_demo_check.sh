@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The demo editor under a real X server (Xvfb): started on a document it
+# shows the frame named after it with the mode combo box filled and its
+# status bar, Speech
+# Options opens its dialog (screenshots of both saved), Play speaks the
+# document and File Exit ends it with 0; with the fakes, a start that finds
+# no mode says so and ends with 1.  Usage:
+#   xvfb_demo_check.sh DEMOFAKE SHOTDIR                 with the speech fakes
+#   xvfb_demo_check.sh DEMOFAKE SHOTDIR PRL_REG PRL_REGSVR ENGINE VOICE_REG VOICE_DIR
+#                                                       with the engine library
+#                                                       registered, into a WAV file
+set -euo pipefail
+demo=$1
+shots=$2
+engine=""
+[ $# -ge 7 ] && engine=yes
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+work=$(mktemp -d /tmp/prl-xvfb-demo-XXXXXX)
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- demo output:"; cat "$work/demo.log" || true
+  exit 1
+}
+wait_for() {  # seconds, command...
+  local tries=$(($1 * 10)); shift
+  while ! "$@" 2>/dev/null; do
+    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+export PRL470_USER_REG="$work/user.reg" PRL470_MACHINE_REG="$work/machine.reg"
+mkdir -p "$shots"
+rm -f "$shots/demo-frame.png" "$shots/demo-speech-properties.png"
+export PRL_DEMOFAKE_SHOTS="$shots"
+if [ -n "$engine" ]; then
+  "$3" import "$6" >/dev/null
+  "$3" set 'HKLM\Software\Kestrel-Parlora AB\Parlora 470' LanguageDir "$7/" >/dev/null
+  "$4" register "$5" >/dev/null
+  export PRL_DEMOFAKE_WAV="$work/out.wav"
+fi
+printf 'Hello from the demo editor.\r\nA second line.' >"$work/story.txt"
+
+"$demo" "$work/story.txt" >"$work/demo.log" 2>&1 &
+demo_pid=$!
+wait_for 20 grep -q "^started: " "$work/demo.log" || fail "the editor did not start"
+grep -q "^started: [1-9][0-9]* modes, title Parlora 470 Speech Application - story.txt" "$work/demo.log" ||
+  fail "no document or no modes"
+xdotool search --name '^Parlora 470 Speech Application - story.txt$' >/dev/null || fail "no frame on the server"
+wait_for 20 grep -q "^locks: " "$work/demo.log" || fail "no status bar"
+wait_for 20 grep -q "^dialog shown: Speech Properties$" "$work/demo.log" || fail "Speech Options did not open Speech Properties"
+wait_for 40 grep -q "^state idle" "$work/demo.log" || fail "Play did not end"
+grep -q "^state speaking" "$work/demo.log" || fail "Play did not speak"
+status=0
+wait "$demo_pid" || status=$?
+demo_pid=""
+[ "$status" -eq 0 ] || fail "File Exit ended the editor with $status"
+grep -q "ended with 0, 0 objects alive" "$work/demo.log" || fail "objects left alive"
+for shot in demo-frame.png demo-speech-properties.png; do
+  test -s "$shots/$shot" || fail "no screenshot $shot"
+done
+if [ -n "$engine" ]; then
+  size=$(stat -c %s "$work/out.wav" 2>/dev/null || echo 0)
+  [ "$size" -gt 16044 ] || fail "the WAV file holds no speech ($size bytes)"
+  grep -qi '"ModeID"=' "$work/user.reg" || fail "mode not saved"
+else
+  grep -q "^spoken: Hello from the demo editor." "$work/demo.log" || fail "the document was not spoken"
+  # A start with no mode to find: the message, status 1.
+  status=0
+  PRL_DEMOFAKE_FAIL=find "$demo" >"$work/failed.log" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "a failed start ended with $status"
+  grep -q "message: Speech Engine initialization failed. Check that:" "$work/failed.log" || fail "no start failure message"
+fi
+echo "ok: screenshots in $shots"
