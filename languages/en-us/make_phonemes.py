@@ -60,6 +60,11 @@ sound("aw", V + " back diph", diph((750, 1350, 2500), (480, 1050, 2400), 15, 5))
 sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5))
 
 
+# The aspiration of a voiceless stop starts some 15 dB below the vowel that
+# follows and weakens towards the voicing, as measured in natural releases.
+ASPIRATION = 26
+
+
 def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     """A voiceless stop: a closure of `closure` frames, then its burst and
     aspiration, `vot` frames from the release to the voicing of the next
@@ -69,7 +74,7 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     asp = vot - burst_frames
     dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp)
     e = closure + burst_frames
-    p["AH"] = [(0, 0), (e - 1, 31), (dur, 29)]
+    p["AH"] = [(0, 0), (e - 1, ASPIRATION), (dur, ASPIRATION - 4)]
     return dur, p
 
 
