@@ -84,7 +84,8 @@ std::string DanishText::Say(const std::string &text) {
       const int16_t answer = tpc_put_char(text_, static_cast<uint8_t>(c));
       if (answer != TPC_READY && answer != TPC_WAIT) break;
       Take(&out);
-      if (answer == TPC_READY) break;
+      // In spelling mode the byte has been read already.
+      if (answer == TPC_READY || (tts_ctrl(text_, CMD_MODE, -1) & 1)) break;
     }
   }
   return out;
