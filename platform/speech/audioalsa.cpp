@@ -49,6 +49,8 @@ class AlsaOutput : public AudioOutput {
     return static_cast<size_t>(frames);
   }
 
+  bool Playing() override { return pcm_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING; }
+
   void Drain() override {
     if (pcm_) {
       snd_pcm_drain(pcm_);
