@@ -145,7 +145,7 @@ def main():
     for k, v in sym.items():
         w(f"rewrite {k} -> {SEP} {v} {SEP}")
     out += silent_symbols()
-    w('rewrite , ->')
+    # A comma outside a number stays: the phrase rules pause at it.
     w(join_separators())
     out += ordinals()
     write(args.out, out)

@@ -65,7 +65,7 @@ grep -q "^started: [1-9][0-9]* modes, title Parlora 470 Speech Application - sto
   fail "no document or no modes"
 xdotool search --name '^Parlora 470 Speech Application - story.txt$' >/dev/null || fail "no frame on the server"
 wait_for 20 grep -q "^locks: " "$work/demo.log" || fail "no status bar"
-wait_for 20 grep -q "^dialog shown: " "$work/demo.log" || fail "Speech Options did not open its dialog"
+wait_for 20 grep -q "^dialog shown: Speech Properties$" "$work/demo.log" || fail "Speech Options did not open Speech Properties"
 wait_for 40 grep -q "^state idle" "$work/demo.log" || fail "Play did not end"
 grep -q "^state speaking" "$work/demo.log" || fail "Play did not speak"
 status=0

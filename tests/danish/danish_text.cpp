@@ -18,6 +18,7 @@ namespace {
 
 // Feature bits of the voice's phonemes (languages/da/make_phonemes.py).
 constexpr uint32_t kPause = 1u << 18;
+constexpr uint32_t kLetter = 1u << 24;
 constexpr uint32_t kLong = 1u << 27;
 constexpr uint32_t kStod = 1u << 28;
 
@@ -110,7 +111,8 @@ std::vector<std::string> DanishText::Symbols(const std::string &text) {
   return out;
 }
 
-std::string DanishText::Letters(const std::string &text) {
+std::string DanishText::Letters(const std::string &text, int *unread) {
+  if (unread) *unread = 0;
   tps_to_elements(text_, 1, text.data(), text.data() + text.size());
   const uint16_t status = cw_run(text_, text_->section[0]);
   std::string out;
@@ -120,6 +122,7 @@ std::string DanishText::Letters(const std::string &text) {
     for (phoneme_element *e = text_->pending.head.next; e != &text_->pending.tail; e = e->next) {
       const std::string symbol = SymbolOf(text_, e);
       if (symbol == " ") continue;
+      if (unread && (e->features & kLetter)) ++*unread;
       if (!out.empty()) out += ' ';
       out += symbol;
     }

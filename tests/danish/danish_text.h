@@ -42,8 +42,9 @@ class DanishText {
 
   // Section 0 over the text read as a respelling: the symbols of the
   // result separated by spaces (":" and "q" kept), separators left out;
-  // "error N" when the section stops with status N.
-  std::string Letters(const std::string &text);
+  // "error N" when the section stops with status N. `unread`, when given,
+  // gets the number of elements still letters (no rule made them sounds).
+  std::string Letters(const std::string &text, int *unread = nullptr);
 
  private:
   void Take(std::string *out);

@@ -12,6 +12,8 @@
 //   comma | words | end                 a comma in the middle: the pitch
 //                                       stays up before it, and its pause is
 //                                       shorter than the final one
+//   text-comma | text                   the same pauses for text through the
+//                                       core
 //   f2-low | words | end | hz | within  lowest second formant while voiced
 //   f2-above | words | end | hz         lowest second formant above hz
 //   voicing-fades | words | end | low | high
@@ -185,29 +187,46 @@ TEST(VoiceProsody, CommaEndsHighFullStopLow) {
   }
 }
 
+// The longest pause inside an utterance (silent frames between its first
+// and last sound) and the silence after its last sound.
+std::pair<size_t, size_t> inner_and_final_pause(const std::vector<int16_t> &s) {
+  std::vector<bool> silent;
+  for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f)
+    silent.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame) < 30);
+  size_t first = 0, last = silent.size();
+  while (first < silent.size() && silent[first]) ++first;
+  while (last > first && silent[last - 1]) --last;
+  size_t inside = 0, longest = 0;
+  for (size_t f = first; f < last; ++f) {
+    inside = silent[f] ? inside + 1 : 0;
+    longest = std::max(longest, inside);
+  }
+  return {longest, silent.size() - last};
+}
+
 TEST(VoiceProsody, CommaPauseIsShorterThanFullStop) {
-  auto cases = rows("prosody", "comma");
-  if (cases.empty()) GTEST_SKIP() << "no comma rows";
+  auto cases = rows("prosody", "comma"), texts = rows("prosody", "text-comma");
+  if (cases.empty() && texts.empty()) GTEST_SKIP() << "no comma rows";
   Voice v;
   ASSERT_TRUE(v.ok());
   for (const auto &c : cases) {
     ASSERT_EQ(c.size(), 2u) << "comma | words | end";
     SCOPED_TRACE(c[0]);
-    auto s = v.speak_phrase(c[0], c[1]);
-    // Silent frames: inside the phrase (the comma) and after its last sound.
-    std::vector<bool> silent;
-    for (size_t f = 0; (f + 1) * kFrame <= s.size(); ++f)
-      silent.push_back(analysis::rms(s, f * kFrame, (f + 1) * kFrame) < 30);
-    size_t first = 0, last = silent.size();
-    while (first < silent.size() && silent[first]) ++first;
-    while (last > first && silent[last - 1]) --last;
-    size_t inside = 0, longest = 0;
-    for (size_t f = first; f < last; ++f) {
-      inside = silent[f] ? inside + 1 : 0;
-      longest = std::max(longest, inside);
-    }
-    size_t after = silent.size() - last;
+    auto [longest, after] = inner_and_final_pause(v.speak_phrase(c[0], c[1]));
     EXPECT_GE(longest, 10u);  // a real pause at the comma
+    EXPECT_LT(longest, after);
+  }
+  // The same through the whole text path.
+  CoreSpeaker speaker;
+  std::string error;
+  ASSERT_TRUE(speaker.OpenFile(language_file(), kRate, &error)) << error;
+  for (const auto &c : texts) {
+    ASSERT_EQ(c.size(), 1u) << "text-comma | text";
+    SCOPED_TRACE(c[0]);
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(speaker.Speak(c[0].c_str(), &samples));
+    auto [longest, after] = inner_and_final_pause(samples);
+    EXPECT_GE(longest, 10u);
     EXPECT_LT(longest, after);
   }
 }
