@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include "demo/aboutdlg.h"
 #include "demo/docprint.h"
 #include "demo/helpstrings.h"
 #include "demo/helpviews.h"
@@ -426,12 +427,8 @@ void CMainFrame::Run(uint32_t id) {
       break;
     }
     case kCmdAppAbout: {
-      QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."),
-                      QStringLiteral("Parlora 470\n\nParlora Speech Application\n\n%1\n%2")
-                          .arg(Str(kStrAboutLine1), Str(kStrAboutLine2)),
-                      QMessageBox::Ok, this);
-      box.setIconPixmap(QPixmap(QStringLiteral(":/demo/icon/128.xpm")));
-      box.exec();
+      CDemoAboutDlg dialog(this);
+      dialog.exec();
       break;
     }
     case kCmdNewWindow:

@@ -20,6 +20,135 @@ TENS = [None, None, "t w eh n t iy", "tH er d iy", "f ao r t iy", "f ih f t iy",
         "s ih k s t iy", "s eh v ax n t iy", "ey t iy", "n ay n t iy"]
 
 
+def telephone():
+    """Telephone numbers (555-1234, 555-123-4567) are read digit by digit,
+    with a short break between the groups: a hyphen between a group of
+    three and a last group of four becomes the break and a digit-by-digit
+    mark, and so does the first group."""
+    g3, g4 = f"{D} {D} {D}", f"{D} {D} {D} {D}"
+    brk = f'{SEP} , {SEP} "#p"'
+    out = ["# Telephone numbers: digit by digit, a short break between the groups.",
+           f"rewrite - -> {brk} / {SEP} {g3} _ {g4} {SEP}",
+           f"rewrite - -> {brk} / {SEP} {g3} _ {g3} - {g4} {SEP}",
+           f'rewrite - -> {brk} / "#p" {g3} _ {g4} {SEP}']
+    out += [f'rewrite {d} -> "#p" {d} / {SEP} _ {D} {D} {SEP} ,' for d in range(10)]
+    return out
+
+
+def number_end():
+    """A mark after the last word of a token that is spoken, so that the
+    phrase rules know a number went before (7 am, pound sign)."""
+    return ["",
+            "# The end of a spoken token gets a mark for the phrase rules.",
+            "rule",
+            "  CW_GOTO_LAST",
+            f"  CW_FOCUS_CODE {SEP}",
+            "  CW_LEFT_OF_FOCUS",
+            "  CW_MATCH_FEAT_LEFT [sound]",
+            '  CW_REPLACE 0 "#n"',
+            "  CW_CHANGED",
+            "end"]
+
+
+# Words after which a Roman numeral is a cardinal (Chapter IV, World War II);
+# after a name it is an ordinal with the (Henry VIII, Louis XIV).
+CARDINAL_BEFORE = ["ch ae p t er", "p aa r t", "v aa l y uw m", "b uh k", "ae k t", "s iy n",
+                   "w ao r", "s eh k sH ax n", "f ey z", "t ay p", "k l ae s", "l eh v ax l"]
+
+
+def phrase_rules():
+    """Section 5, before the stress and prosody rules: the marks that the
+    token rules and the lexicon leave (number ends, letters, abbreviations,
+    the pound sign, Roman numerals) shape the words round them, then go."""
+    out = ["",
+           "# Marks of the token rules and the lexicon (see the phrase rules).",
+           'phoneme "#n" pause term end    # the end of a spoken token',
+           'phoneme "#L" pause end         # a letter said by its name',
+           'phoneme "#A" pause end         # an abbreviation before a name',
+           'phoneme "#$" pause end         # a currency sign spoken alone',
+           'phoneme "#P" pause end         # the pounds, moved after the number',
+           'phoneme "#R" pause end         # a Roman numeral starts',
+           'phoneme "#r" pause end         # a Roman numeral ends',
+           'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
+           "mark letter \"#L\"",
+           "mark abbreviation \"#A\"",
+           "mark currency \"#$\"",
+           "mark roman \"#R\"",
+           "",
+           "section 5",
+           "",
+           join_separators(),
+           "# am after a number is the time of day (7 am).",
+           f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
+           "# The pound sign before a number: pounds after it (3 pounds, 1 pound).",
+           "rule",
+           '  CW_SCAN_CODE "#$"',
+           "  CW_MATCH_CODE p",
+           "  CW_MATCH_CODE aw",
+           "  CW_MATCH_CODE n",
+           "  CW_MATCH_CODE d",
+           f"  CW_MATCH_CODE {SEP}",
+           "  CW_REPEAT_ELEM 1 40 {[-term]}",
+           '  CW_MATCH_CODE "#n"',
+           '  CW_REPLACE 5 "#P"',
+           "  CW_CHANGED",
+           "end",
+           "rule",
+           '  CW_SCAN_CODE "#P"',
+           "  CW_REPEAT_ELEM 1 40 {[-term]}",
+           '  CW_FOCUS_CODE "#n"',
+           f"  CW_REPLACE 1 {SEP} p aw n d z",
+           "  CW_CHANGED",
+           "end",
+           f"rewrite p aw n d z -> p aw n d / {SEP} w ah n {SEP} _",
+           'rewrite "#P" ->',
+           'rewrite "#$" ->',
+           'rewrite "#n" ->',
+           "",
+           "# A full stop after an abbreviation of a title (Dr. Smith), or after a",
+           "# phrase of one letter (e.g., U.S.), is a short break, not the end of a",
+           "# sentence.",
+           "rule",
+           '  CW_SCAN_CODE "#A"',
+           "  CW_REPEAT_ELEM 1 12 {[sound]}",
+           f"  CW_OPT_CODE {SEP}",
+           '  CW_OPT_CODE "@@"',
+           "  CW_FOCUS_CODE .",
+           '  CW_REPLACE 1 "@_"',
+           "  CW_CHANGED",
+           "end",
+           "rule",
+           "  CW_GOTO_FIRST",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_MATCH_CODE "#L"',
+           "  CW_REPEAT_ELEM 1 8 {[sound]}",
+           f"  CW_OPT_CODE {SEP}",
+           '  CW_OPT_CODE "@@"',
+           "  CW_FOCUS_CODE .",
+           '  CW_REPLACE 1 "@_"',
+           "  CW_CHANGED",
+           "end",
+           'rewrite "#A" ->',
+           'rewrite "#L" ->',
+           "",
+           "# Roman numerals (the lexicon gives them as cardinals between their",
+           "# marks): after chapter, part, war and the like a cardinal, otherwise",
+           "# the ordinal with the (the ordinal rules make the ordinal).",
+           ]
+    out += [f'rewrite "#R" -> "#K" / {w} {SEP} _' for w in CARDINAL_BEFORE]
+    out += ["rule",
+            '  CW_SCAN_CODE "#K"',
+            "  CW_REPEAT_ELEM 1 30 {[-pause]}",
+            '  CW_FOCUS_CODE "#r"',
+            "  CW_REPLACE 1",
+            "  CW_CHANGED",
+            "end",
+            'rewrite "#K" ->',
+            f'rewrite "#R" -> dH ax {SEP}',
+            f'rewrite "#r" -> {SEP} "#o"']
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description="Writes the number rules of American English.")
     ap.add_argument("--out", required=True, help="the rule source to write")
@@ -38,6 +167,7 @@ def main():
     w("")
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
+    out += telephone()
     w("# A number of four digits from 1100 to 1999 on its own is read as a year:")
     w("# in two pairs (nineteen ninety-nine), a zero in the tens as oh (nineteen")
     w("# oh five), two zeros as hundred (nineteen hundred). With a thousands")
@@ -137,6 +267,8 @@ def main():
         w(f"rewrite {q} -> {SEP} {v} {SEP}")
     out += silent_symbols()
     w(join_separators())
+    out += number_end()
+    out += phrase_rules()
     write(args.out, out)
 
 

@@ -11,7 +11,8 @@
 // Environment: PRL_DEMOFAKE_SHOTS, a folder for the screenshots;
 // PRL_DEMOFAKE_FAIL=find, a start with no mode to find; PRL_DEMOFAKE_WAV,
 // the real speech runtime and engine in place of the fakes, the audio
-// destination writing that WAV file.
+// destination writing that WAV file ("device": playing to the sound
+// device as the program does).
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -32,7 +33,7 @@ class WavComHost : public ComHost {
   explicit WavComHost(QByteArray path) : path_(std::move(path)) {}
   HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
     const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
-    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest) {
+    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest && path_ != "device") {
       void* setup = nullptr;
       if (SUCCEEDED(static_cast<IUnknown*>(*object)->QueryInterface(IID_IAudioPrlSetup, &setup))) {
         static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.constData(), FALSE);

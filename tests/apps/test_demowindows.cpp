@@ -7,19 +7,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+#include <QWhatsThis>
 
 #include "apps_fixture.h"
+#include "demo/aboutdlg.h"
 #include "demo/helpviews.h"
 #include "demo/mainframe.h"
 
@@ -385,6 +390,67 @@ TEST_F(DemoWindows, AcceleratorsToolbarAndPrompts) {
   EXPECT_EQ(frame_->modeCombo()->statusTip(), "Select speech engine mode");
 }
 
+TEST_F(DemoWindows, KeysOfTheTableWorkInTheTextView) {
+  StartEngine();
+  frame_->show();
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  frame_->NewDocument();
+  CTextView* view = frame_->ActiveView();
+  view->setFocus();
+  QTest::keyClicks(view, "abc");
+  struct Step {
+    QKeySequence keys;
+    const char* text;
+    const char* clipboard;
+  };
+  const Step steps[] = {
+      {QKeySequence("Ctrl+A"), "abc", ""},        {QKeySequence("Ctrl+Ins"), "abc", "abc"},
+      {QKeySequence("Shift+Del"), "", "abc"},     {QKeySequence("Shift+Ins"), "abc", "abc"},
+      {QKeySequence("Alt+Backspace"), "", "abc"}, {QKeySequence("Ctrl+V"), "abc", "abc"},
+      {QKeySequence("Ctrl+Z"), "", "abc"},
+  };
+  QGuiApplication::clipboard()->clear();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys.toString().toStdString());
+    QTest::keySequence(view, s.keys);
+    EXPECT_EQ(view->toPlainText(), s.text);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), s.clipboard);
+  }
+  view->setPlainText("Say it");
+  QTest::keyClick(view, Qt::Key_F2);
+  ASSERT_EQ(speech_.texts().size(), 1u);
+  EXPECT_EQ(speech_.texts()[0].bytes, "Say it");
+  QTest::keyClick(view, Qt::Key_F4);
+  EXPECT_TRUE(frame_->speech().paused());
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_TRUE(frame_->speech().idle());
+  // Shift+F1: What's This mode.
+  QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST_F(DemoWindows, DroppedFilesOpen) {
+  const QString a = Write("dropped.txt", "dropped text");
+  frame_->show();
+  frame_->NewDocument();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(a)});
+  for (QWidget* target :
+       {static_cast<QWidget*>(frame_->ActiveView()->viewport()), static_cast<QWidget*>(frame_.get())}) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(frame_->ActiveText(), u"dropped text");
+    // Dropped again, the open document comes to the front.
+    frame_->mdiArea()->setActiveSubWindow(frame_->mdiArea()->subWindowList().front());
+  }
+  EXPECT_EQ(frame_->mdiArea()->subWindowList().size(), 2);
+}
+
 TEST_F(DemoWindows, RecentFilesAreTheNewestFourInTheUserStore) {
   QStringList paths;
   for (const char* name : {"r1.txt", "r2.txt", "r3.txt", "r4.txt", "r5.txt"}) {
@@ -538,7 +604,7 @@ TEST_F(DemoWindows, TourCommandsOpenTheHelpDialogs) {
   const Case cases[] = {
       {kCmdEngineObject, "CTTSApplicationsDlg"},   {kCmdSpeechClipboard, "CTTSApplicationsDlg"},
       {kCmdOleInterfaces, "COleInterfacesDlg"},    {kCmdControlTags, "CControlTagsDlg"},
-      {kCmdSpeechOptions, "CSpeechPropertiesDlg"},
+      {kCmdSpeechOptions, "CSpeechPropertiesDlg"}, {kCmdAppAbout, "CDemoAboutDlg"},
   };
   // Speech Options stops speech before its dialog opens.
   StartEngine();
@@ -554,12 +620,19 @@ TEST_F(DemoWindows, TourCommandsOpenTheHelpDialogs) {
       if (modal == nullptr) return;
       shown = QString::fromLatin1(typeid(*modal).name());
       if (auto* label = modal->findChild<QLabel*>(kHelpName)) name = label->text();
+      if (auto* label = modal->findChild<QLabel*>(kAboutTitle)) {
+        name = label->text();
+        EXPECT_TRUE(label->font().bold());
+      }
       modal->close();
     });
     ASSERT_TRUE(frame_->Execute(c.id));
     EXPECT_TRUE(shown.contains(c.type)) << c.type << " " << shown.toStdString();
     if (c.id == kCmdSpeechClipboard) {
       EXPECT_EQ(name, "Text-to-Speech Clipboard Applet");
+    }
+    if (c.id == kCmdAppAbout) {
+      EXPECT_EQ(name, "Parlora 470");
     }
   }
   EXPECT_EQ(speech_.log().front(), "AudioReset m1");

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The demo editor under a real X server (Xvfb): started on a document it
 # shows the frame named after it with the mode combo box filled and its
-# status bar, Speech
-# Options opens its dialog (screenshots of both saved), Play speaks the
-# document and File Exit ends it with 0; with the fakes, a start that finds
-# no mode says so and ends with 1.  Usage:
+# status bar, Speech Options opens its dialog (screenshots of both saved),
+# Play speaks the document and File Exit ends it with 0. With the engine, a
+# sound device that fails as speech starts leaves it idle with one line on
+# standard error; with the fakes, a start that finds no mode says so and
+# ends with 1.  Usage:
 #   xvfb_demo_check.sh DEMOFAKE SHOTDIR                 with the speech fakes
 #   xvfb_demo_check.sh DEMOFAKE SHOTDIR PRL_REG PRL_REGSVR ENGINE VOICE_REG VOICE_DIR
 #                                                       with the engine library
@@ -80,6 +81,16 @@ if [ -n "$engine" ]; then
   size=$(stat -c %s "$work/out.wav" 2>/dev/null || echo 0)
   [ "$size" -gt 16044 ] || fail "the WAV file holds no speech ($size bytes)"
   grep -qi '"ModeID"=' "$work/user.reg" || fail "mode not saved"
+  # A sound device that fails only as speech starts: no message box, one
+  # line with the error code, still idle, a normal end.
+  status=0
+  ALSA_CONFIG_PATH=/dev/null PRL_DEMOFAKE_WAV=device "$demo" "$work/story.txt" >"$work/device.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/device.log"; fail "a failing device ended the editor with $status"; }
+  [ "$(grep -c '^prl-demo: .*(0x[0-9a-f]*)$' "$work/device.log")" -eq 1 ] ||
+    { cat "$work/device.log"; fail "a failing device did not give one line with its error code"; }
+  ! grep -q "^message: " "$work/device.log" || fail "a failing device showed a message box"
+  ! grep -q "^state speaking" "$work/device.log" || fail "a failing device left the editor speaking"
+  grep -q "^state idle" "$work/device.log" || fail "a failing device did not leave the editor idle"
 else
   grep -q "^spoken: Hello from the demo editor." "$work/demo.log" || fail "the document was not spoken"
   # A start with no mode to find: the message, status 1.
