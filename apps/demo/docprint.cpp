@@ -6,9 +6,13 @@
 #include <memory>
 
 bool PrintDocument(const QTextDocument& doc, QPrinter& printer) {
-  std::unique_ptr<QTextDocument> copy(new QTextDocument);
-  copy->setPlainText(doc.toPlainText());
-  copy->setDefaultFont(doc.defaultFont());
+  return PrintText(doc.toPlainText(), doc.defaultFont(), printer);
+}
+
+bool PrintText(const QString& text, const QFont& font, QPrinter& printer) {
+  auto copy = std::make_unique<QTextDocument>();
+  copy->setPlainText(text);
+  copy->setDefaultFont(font);
   QTextOption option = copy->defaultTextOption();
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   copy->setDefaultTextOption(option);

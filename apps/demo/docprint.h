@@ -2,8 +2,12 @@
 // with the text wrapped at the page width.
 #pragma once
 
+#include <QString>
+
+class QFont;
 class QPrinter;
 class QTextDocument;
 
 // False when the printer could not be started (nothing printed).
+bool PrintText(const QString& text, const QFont& font, QPrinter& printer);
 bool PrintDocument(const QTextDocument& doc, QPrinter& printer);

@@ -505,6 +505,8 @@ CChildFrame* CMainFrame::AddWindow(CTextDoc& doc) {
     docp->deleteLater();
   });
   mdi_->addSubWindow(child);
+  // Two thirds of the area, cascading from the top left.
+  if (mdi_->width() > 300 && mdi_->height() > 200) child->resize(mdi_->width() * 2 / 3, mdi_->height() * 2 / 3);
   child->show();
   mdi_->setActiveSubWindow(child);
   UpdateCommands();
@@ -656,7 +658,11 @@ void CMainFrame::PrintActive(bool preview) {
   QPrintDialog dialog(&printer(), this);
   if (view->textCursor().hasSelection()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (!PrintDocument(*doc, printer())) Message(Str(kStrCannotPrint).arg(view->doc().Title()));
+  const bool selection = printer().printRange() == QPrinter::Selection && view->textCursor().hasSelection();
+  // The selection's paragraph separators as line breaks.
+  const QString text =
+      selection ? view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n') : doc->toPlainText();
+  if (!PrintText(text, doc->defaultFont(), printer())) Message(Str(kStrCannotPrint).arg(view->doc().Title()));
 }
 
 // ---- the engine half's view of the frame ----

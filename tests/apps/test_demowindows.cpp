@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -166,6 +167,22 @@ TEST_F(DemoWindows, FilesOpenAndSaveByteForByte) {
     EXPECT_EQ(ReadAll(path), c.bytes);
   }
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+}
+
+TEST_F(DemoWindows, SavingThroughALinkKeepsTheLink) {
+  const QString target = Write("target.txt", "old");
+  const QString link = dir_q_.filePath("link.txt");
+  ASSERT_TRUE(QFile::link(target, link));
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  CChildFrame* child = frame_->OpenDocument(link);
+  ASSERT_NE(child, nullptr);
+  child->view()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(child->view(), " new");
+  ASSERT_TRUE(frame_->Execute(kCmdFileSave));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(ReadAll(target), "old new");
+  EXPECT_EQ(QFile::permissions(target),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 TEST_F(DemoWindows, EditedTextKeepsTheFilesLineEndsAndCodePage) {
