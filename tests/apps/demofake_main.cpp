@@ -9,6 +9,8 @@
 //   "ended with S, N objects alive"
 // Message boxes print "message: TEXT" instead of waiting for a click.
 // Environment: PRL_DEMOFAKE_SHOTS, a folder for the screenshots;
+// PRL_DEMOFAKE_CAPSLOCK=1, Caps Lock locked on the X server at the start
+// ("caps lock set");
 // PRL_DEMOFAKE_FAIL=find, a start with no mode to find; PRL_DEMOFAKE_WAV,
 // the real speech runtime and engine in place of the fakes, the audio
 // destination writing that WAV file ("device": playing to the sound
@@ -25,6 +27,11 @@
 #include "demo/automation.h"
 #include "demo/demomain.h"
 #include "speech/audiodest.h"
+
+#if defined(PRL_DEMO_XKB)
+#include <QtGui/qguiapplication_platform.h>
+#include <X11/XKBlib.h>
+#endif
 
 namespace {
 
@@ -50,6 +57,19 @@ class WavComHost : public ComHost {
 void Say(const QString& line) {
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);
+}
+
+// Locks Caps Lock on the X server, as a user pressing the key would.
+bool LockCaps() {
+#if defined(PRL_DEMO_XKB)
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* display = x11 != nullptr ? x11->display() : nullptr;
+  if (display == nullptr || !XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask)) return false;
+  XSync(display, False);
+  return true;
+#else
+  return false;
+#endif
 }
 
 void Shot(const QString& name) {
@@ -138,6 +158,7 @@ int main(int argc, char** argv) {
   options.ui.message = [](QWidget*, const QString& text) { Say(QStringLiteral("message: ") + text); };
   options.ui.askSave = [](QWidget*, const QString&) { return QMessageBox::No; };
   options.started = [&](CMainFrame& frame, CDemoAutomation&) {
+    if (qgetenv("PRL_DEMOFAKE_CAPSLOCK") == "1" && LockCaps()) Say(QStringLiteral("caps lock set"));
     Say(QStringLiteral("started: %1 modes, title %2").arg(frame.modeCombo()->count()).arg(frame.windowTitle()));
     walk = std::make_unique<Walk>(frame);
   };

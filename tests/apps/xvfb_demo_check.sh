@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The demo editor under a real X server (Xvfb): started on a document it
 # shows the frame named after it with the mode combo box filled and its
-# status bar, Speech Options opens its dialog (screenshots of both saved),
-# Play speaks the document and File Exit ends it with 0. With the engine, a
-# sound device that fails as speech starts leaves it idle with one line on
-# standard error; with the fakes, a start that finds no mode says so and
-# ends with 1.  Usage:
+# status bar showing Caps Lock, Speech Options opens its dialog (screenshots
+# of both saved), Play speaks the document and File Exit ends it with 0.
+# With the engine, a sound device that fails as speech starts leaves it
+# idle with one line on standard error; with the fakes, a start that finds
+# no mode says so and ends with 1.  Usage:
 #   xvfb_demo_check.sh DEMOFAKE SHOTDIR                 with the speech fakes
 #   xvfb_demo_check.sh DEMOFAKE SHOTDIR PRL_REG PRL_REGSVR ENGINE VOICE_REG VOICE_DIR
 #                                                       with the engine library
@@ -50,7 +50,7 @@ export XDG_RUNTIME_DIR="$work/run"
 export PRL470_USER_REG="$work/user.reg" PRL470_MACHINE_REG="$work/machine.reg"
 mkdir -p "$shots"
 rm -f "$shots/demo-frame.png" "$shots/demo-speech-properties.png"
-export PRL_DEMOFAKE_SHOTS="$shots"
+export PRL_DEMOFAKE_SHOTS="$shots" PRL_DEMOFAKE_CAPSLOCK=1
 if [ -n "$engine" ]; then
   "$3" import "$6" >/dev/null
   "$3" set 'HKLM\Software\Kestrel-Parlora AB\Parlora 470' LanguageDir "$7/" >/dev/null
@@ -66,6 +66,9 @@ grep -q "^started: [1-9][0-9]* modes, title Parlora 470 Speech Application - sto
   fail "no document or no modes"
 xdotool search --name '^Parlora 470 Speech Application - story.txt$' >/dev/null || fail "no frame on the server"
 wait_for 20 grep -q "^locks: " "$work/demo.log" || fail "no status bar"
+if grep -q "^caps lock set" "$work/demo.log"; then
+  grep -q '^locks: \[CAP||\]' "$work/demo.log" || fail "the status bar does not show Caps Lock alone"
+fi
 wait_for 20 grep -q "^dialog shown: Speech Properties$" "$work/demo.log" || fail "Speech Options did not open Speech Properties"
 wait_for 40 grep -q "^state idle" "$work/demo.log" || fail "Play did not end"
 grep -q "^state speaking" "$work/demo.log" || fail "Play did not speak"
