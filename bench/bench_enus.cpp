@@ -1,12 +1,16 @@
 // The American English letter-to-sound rules: words per second through
-// section 0 alone, the cost every word outside the lexicon pays.
+// section 0 alone, the cost every word outside the lexicon pays; and the
+// check and the swap of the whole language file at start-up.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "transcribe.h"
+#include "tts.h"
+#include "ttsrules.h"
 
 namespace {
 
@@ -33,5 +37,45 @@ void BM_EnUsLetterRules(benchmark::State &state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_EnUsLetterRules);
+
+}  // namespace
+
+namespace {
+
+// Start-up: the check of the whole American English language file (rules,
+// phoneme table, lexicon), and its swap to machine byte order, as a speaker
+// does them once before the first word.
+std::vector<uint8_t> language_file() {
+  std::ifstream in(PRL_ENUS_LANG, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr size_t kHeaderBytes = 512;
+
+void BM_EnUsCheckImage(benchmark::State &state) {
+  const std::vector<uint8_t> file = language_file();
+  if (file.size() <= kHeaderBytes || tts_check_rules(file.data() + kHeaderBytes, file.size() - kHeaderBytes) != 0) {
+    state.SkipWithError("the language file is refused");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tts_check_rules(file.data() + kHeaderBytes, file.size() - kHeaderBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_EnUsCheckImage)->Unit(benchmark::kMicrosecond);
+
+void BM_EnUsSwapImage(benchmark::State &state) {
+  const std::vector<uint8_t> file = language_file();
+  std::vector<uint8_t> image = file;
+  for (auto _ : state) {
+    state.PauseTiming();
+    image = file;  // a fresh copy in file byte order
+    state.ResumeTiming();
+    tts_swap_rules(image.data() + kHeaderBytes);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_EnUsSwapImage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -331,18 +331,25 @@ int32_t check_block_lexicon(const rules_view &v) {
     return true;
   };
   if constexpr (std::endian::native == std::endian::little) {
+    // In each stretch the marks must be 0, 0x7F, 0, ... from the first one
+    // on (or 0x7F, 0, ... when a word is open): the marks at even places
+    // counted from the stretch's start are the 0s. The running parity of
+    // the marks (a prefix exclusive or over the bytes) gives each mark's
+    // place without a branch per mark.
+    uint64_t odd = 0;  // all ones when an odd number of marks came before: a word is open
     for (; end - p >= 8; p += 8) {
       uint64_t x;
       std::memcpy(&x, p, 8);
       const uint64_t zeros = zero_bytes(x);
-      uint64_t marks = zeros | zero_bytes(x ^ kLow7);
-      while (marks) {
-        const uint64_t bit = marks & (~marks + 1);
-        if (((zeros & bit) != 0) != want_zero) return TTS_RULES_LEXICON_BLOCK;
-        want_zero = !want_zero;
-        marks ^= bit;
-      }
+      const uint64_t marks = zeros | zero_bytes(x ^ kLow7);
+      uint64_t parity = marks;  // at each byte: marks up to and including it, odd or even
+      parity ^= parity << 8;
+      parity ^= parity << 16;
+      parity ^= parity << 32;
+      if (zeros != (marks & (parity ^ odd))) return TTS_RULES_LEXICON_BLOCK;
+      odd ^= 0 - (parity >> 63);
     }
+    want_zero = odd == 0;
   }
   for (; p < end; ++p)
     if ((*p == 0 || *p == 0x7F) && !mark(*p)) return TTS_RULES_LEXICON_BLOCK;

@@ -5,7 +5,9 @@ flite kal16, in one run, each process pinned to one core.
 For each engine and text length it writes the text to a WAV file several
 times and reports the median wall time, the audio's length over that time
 (times real time), the peak resident memory, and each figure as a ratio to
-flite kal16 at 16000 samples per second. A one-word text measures start-up.
+flite kal16 at 16000 samples per second. A one-word text measures start-up;
+for our speak command it also gives the median time from starting the
+process to the first block of samples (its --first-sample-clock report).
 
   bench/speed/speed.py [--build build/default] [--runs 7] [--core 2] [--words 200,2000,20000]
       [--before LANGUAGE.prl]
@@ -58,6 +60,35 @@ def run_once(command, core, tmp):
     return wall, peak
 
 
+def first_sample_ms(command, core, runs):
+    """Median milliseconds from just before the process is started (this
+    process pinned to the core, so the child starts there) to the first
+    block of samples, as the speak command's --first-sample-clock reports it."""
+    before = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {core})
+    times = []
+    report = tempfile.NamedTemporaryFile(mode="w+", prefix="prl-first-")
+    argv = command + ["--first-sample-clock"]
+    try:
+        for _ in range(runs):
+            report.seek(0)
+            report.truncate()
+            actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_DUP2, report.fileno(), 2)]
+            # posix_spawn starts the process without copying this one first.
+            start = time.monotonic_ns()
+            pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+            _, status = os.waitpid(pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                raise RuntimeError("failed: " + " ".join(argv))
+            report.seek(0)
+            line = next(l for l in report.read().splitlines() if "first sample at" in l)
+            times.append((int(line.split()[-2]) - start) / 1e6)
+    finally:
+        os.sched_setaffinity(0, before)
+        report.close()
+    return statistics.median(times)
+
+
 def audio_seconds(path):
     with wave.open(path) as w:
         return w.getnframes() / w.getframerate()
@@ -93,6 +124,7 @@ def main():
 
     tmp = tempfile.mkdtemp(prefix="prl-speed-")
     rows = []
+    firsts = []
     try:
         lengths = [1] + [int(w) for w in args.words.split(",")]
         for words in lengths:
@@ -112,6 +144,8 @@ def main():
                 wall = statistics.median(walls)
                 audio = audio_seconds(out)
                 rows.append((words, name, wall, audio / wall, max(peaks)))
+                if words == 1 and not name.startswith(("flite", "espeak")):
+                    firsts.append((name, first_sample_ms(command(text, out), args.core, runs)))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -121,6 +155,8 @@ def main():
         speed = f"{xrt / ref[3]:.2f}" if ref else "-"
         mem = f"{peak / ref[4]:.2f}" if ref else "-"
         print(f"{words:>6} {name:<12} {wall * 1000:>9.1f} {xrt:>12.0f} {peak / 1024:>9.1f} {speed:>12} {mem:>10}")
+    for name, ms in firsts:
+        print(f"first sample, one word, {name}: {ms:.2f} ms after the process was started")
 
 
 if __name__ == "__main__":

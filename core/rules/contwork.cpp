@@ -375,7 +375,19 @@ struct Decoder {
       size_t p = length_word + 2;
       while (p < next) {
         // Most instructions have a fixed length and no operand to check.
+        // The commonest lengths are tested one by one, so that the next
+        // position follows from a predicted branch, not from the table
+        // lookup: the decoder need not wait for each word before it reads
+        // the next.
         const int8_t entry = decode_entry(word(p));
+        if (entry == 2 && p + 4 <= next) {
+          p += 4;
+          continue;
+        }
+        if (entry == 1 && p + 2 <= next) {
+          p += 2;
+          continue;
+        }
         if (entry == kRuleBegin) break;
         if (entry > 0 && entry < kVariableOp && p + 2 * static_cast<size_t>(entry) <= next) {
           p += 2 * static_cast<size_t>(entry);

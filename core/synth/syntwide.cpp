@@ -1,6 +1,6 @@
-// The type-0 generator in eight 32-bit lanes (AVX2), for processors that
-// have them: the same integer arithmetic as syntgen.cpp, so the same samples
-// bit for bit, with the seven cascade resonators and the nasal resonator
+// The type-0 generator in vector lanes (AVX2), for processors that have
+// them: the same integer arithmetic as syntgen.cpp, so the same samples bit
+// for bit, with the seven cascade resonators and the nasal resonator
 // stepped together.
 //
 // The cascade is a chain: resonator k takes resonator k-1's output of the
@@ -10,12 +10,14 @@
 // samples takes m + 6 steps; in the first and the last six some lanes wait,
 // so that every history holds its sample-by-sample value at the run's end.
 //
-// Each resonator step needs Q(c, y) = (c * y) >> 31 only modulo 2^32 (the
-// sum is shifted left and wrapped to 32 bits), that is bits 31..62 of the
-// 64-bit product: for the even lanes a logical shift right by 31 leaves
-// them in the low half of each 64-bit product, for the odd lanes a shift
-// left by 1 leaves them in the high half, and one blend joins the two.
-// 32-bit sums wrap like the scalar code's 64-bit sums truncated to 32 bits.
+// The lanes live in two vectors of four 64-bit elements, the even lanes
+// (0, 2, 4, 6) and the odd ones (1, 3, 5, 7), each value in the low half of
+// its element: an odd lane's input is the even vector as it stands, an even
+// lane's input the odd vector moved up by one element. Each resonator step
+// needs Q(c, y) = (c * y) >> 31 only modulo 2^32 (the sum is shifted left
+// and wrapped to 32 bits), that is bits 31..62 of the 64-bit product, which
+// a logical shift right by 31 leaves in the low half; the high halves carry
+// no meaning and are never read (the products take the low halves only).
 #include "syntstate.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -24,75 +26,62 @@
 #define SYNT_WIDE __attribute__((target("avx2")))
 
 namespace {
-constexpr int32_t kLanes = 8;
-constexpr int32_t kNasalLane = 7;
 constexpr int32_t kDepth = 6;  // the cascade's last lane lags the first by six samples
-// Lane k's sample lags the step by this many samples.
-constexpr int32_t kLag[kLanes] = {0, 1, 2, 3, 4, 5, 6, 0};
-// Left shift 15 - Q of each lane's precision Q (cascade 14, 11, 12, 14, 12, 13, 13; nasal 14).
-constexpr int32_t kShift[kLanes] = {1, 4, 3, 1, 3, 2, 2, 1};
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
-// The coefficients of all lanes, each also moved into the low halves of the
-// 64-bit elements for the odd lanes' products.
-struct lanes_coef {
-  __m256i a, a_odd, m, m_odd, h, h_odd, shift, lag, next;
+// One vector of four lanes: coefficients, left shifts 15 - Q, the lag of
+// each lane's sample behind the step, and the histories.
+struct lanes {
+  __m256i a, m, h, shift, lag;
+  __m256i y1, y2;
 };
 
-// Lanes' histories: y1 and y2, each with its odd-lane copy.
-struct lanes_state {
-  __m256i y1, y1_odd, y2, y2_odd;
-};
-
-// Bits 31..62 of the products of even lanes (low halves) and odd lanes (high
-// halves), summed as a + m + 2 h, joined and shifted: one resonator step of
-// every lane, given each lane's input.
-SYNT_WIDE inline __m256i lanes_step(const lanes_coef &c, const lanes_state &s, __m256i in) {
-  const __m256i in_odd = _mm256_srli_epi64(in, 32);
-  const __m256i he = _mm256_srli_epi64(_mm256_mul_epi32(c.h, s.y1), 31);
-  const __m256i ho = _mm256_slli_epi64(_mm256_mul_epi32(c.h_odd, s.y1_odd), 1);
-  const __m256i me = _mm256_srli_epi64(_mm256_mul_epi32(c.m, s.y2), 31);
-  const __m256i mo = _mm256_slli_epi64(_mm256_mul_epi32(c.m_odd, s.y2_odd), 1);
-  const __m256i ae = _mm256_srli_epi64(_mm256_mul_epi32(c.a, in), 31);
-  const __m256i ao = _mm256_slli_epi64(_mm256_mul_epi32(c.a_odd, in_odd), 1);
-  const __m256i even = _mm256_add_epi32(_mm256_add_epi32(me, _mm256_add_epi32(he, he)), ae);
-  const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(mo, _mm256_add_epi32(ho, ho)), ao);
-  return _mm256_sllv_epi32(_mm256_blend_epi32(even, odd, 0xAA), c.shift);
+// One resonator step of each lane of v, given each lane's input: the sum
+// m + 2 h + a of the low halves of Q, shifted. The input's term comes last,
+// as it is the one that waits for the other vector.
+SYNT_WIDE inline __m256i lanes_step(const lanes &v, __m256i in) {
+  const __m256i qh = _mm256_srli_epi64(_mm256_mul_epi32(v.h, v.y1), 31);
+  const __m256i qm = _mm256_srli_epi64(_mm256_mul_epi32(v.m, v.y2), 31);
+  const __m256i qa = _mm256_srli_epi64(_mm256_mul_epi32(v.a, in), 31);
+  const __m256i sum = _mm256_add_epi64(_mm256_add_epi64(qm, _mm256_add_epi64(qh, qh)), qa);
+  return _mm256_sllv_epi64(sum, v.shift);
 }
 
-// Lane k's input: lane k-1's last output, the new cascade input in lane 0 and
-// the nasal input in lane 7.
-SYNT_WIDE inline __m256i lanes_input(const lanes_coef &c, const lanes_state &s, int32_t cascade_in, int32_t nasal_in) {
-  const __m256i moved = _mm256_permutevar8x32_epi32(s.y1, c.next);
-  const auto pair = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(nasal_in)) << 32) |
-                                         static_cast<uint32_t>(cascade_in));
-  return _mm256_blend_epi32(moved, _mm256_set1_epi64x(pair), 0x81);
-}
-
-SYNT_WIDE inline void lanes_advance(lanes_state &s, __m256i out) {
-  s.y2 = s.y1;
-  s.y2_odd = s.y1_odd;
-  s.y1 = out;
-  s.y1_odd = _mm256_srli_epi64(out, 32);
+SYNT_WIDE inline void lanes_advance(lanes &v, __m256i out) {
+  v.y2 = v.y1;
+  v.y1 = out;
 }
 
 // As lanes_advance, for the lanes whose sample of step t lies in the run
 // (0 <= t - lag < m); the other lanes keep their histories.
-SYNT_WIDE inline void lanes_advance_some(lanes_state &s, const lanes_coef &c, __m256i out, int32_t t, int32_t m) {
-  const __m256i sample = _mm256_sub_epi32(_mm256_set1_epi32(t), c.lag);
-  const __m256i on = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), sample),
-                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(m), sample));
-  lanes_state n;
-  n.y2 = _mm256_blendv_epi8(s.y2, s.y1, on);
-  n.y1 = _mm256_blendv_epi8(s.y1, out, on);
-  n.y2_odd = _mm256_srli_epi64(n.y2, 32);
-  n.y1_odd = _mm256_srli_epi64(n.y1, 32);
-  s = n;
+SYNT_WIDE inline void lanes_advance_some(lanes &v, __m256i out, int32_t t, int32_t m) {
+  const __m256i sample = _mm256_sub_epi64(_mm256_set1_epi64x(t), v.lag);
+  const __m256i on = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), sample),
+                                         _mm256_cmpgt_epi64(_mm256_set1_epi64x(m), sample));
+  v.y2 = _mm256_blendv_epi8(v.y2, v.y1, on);
+  v.y1 = _mm256_blendv_epi8(v.y1, out, on);
 }
 
-SYNT_WIDE inline __m256i load_lanes(const int32_t (&v)[kLanes]) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(v));
+// The even lanes' input: the new cascade input in lane 0, then the odd
+// lanes 1, 3, 5 (moved up one element).
+SYNT_WIDE inline __m256i even_input(const lanes &odd, int32_t cascade_in) {
+  const __m256i moved = _mm256_permute4x64_epi64(odd.y1, 0x90);  // elements 0, 0, 1, 2
+  return _mm256_blend_epi32(moved, _mm256_set1_epi32(cascade_in), 0x01);
+}
+
+// The odd lanes' input: the even lanes 0, 2, 4, and the nasal input in lane 7.
+template <bool kNasal>
+SYNT_WIDE inline __m256i odd_input(const lanes &even, int32_t nasal_in) {
+  if constexpr (!kNasal) return even.y1;  // lane 7 has no coefficients then
+  return _mm256_blend_epi32(even.y1, _mm256_set1_epi32(nasal_in), 0x40);
+}
+
+// The low half of element 3: lane 6 of the even vector, lane 7 of the odd one.
+SYNT_WIDE inline int32_t last_lane(__m256i v) { return _mm_extract_epi32(_mm256_extracti128_si256(v, 1), 2); }
+
+SYNT_WIDE inline __m256i load4(int32_t e0, int32_t e1, int32_t e2, int32_t e3) {
+  return _mm256_set_epi64x(e3, e2, e1, e0);
 }
 
 // The scalar part of one sample: pulse and noise sources, the inputs of the
@@ -142,11 +131,11 @@ SYNT_WIDE inline int16_t finish(const synt_coef0 &k, int32_t &tilt, int32_t sum)
 // parallel branches' state, kept in locals for the run.
 template <int32_t kFricationFactor, int32_t kTiltFactor, bool kNasal, bool kFrication>
 struct wide_run {
+  static constexpr bool kParallel = kNasal || kFrication;
   const synt_coef0 &k;
   int16_t *buffer;
   int32_t m;
-  lanes_coef c;
-  lanes_state s;
+  lanes even, odd;
   source src;
   synt_history fric2, fric1;
   int32_t tilt;
@@ -156,65 +145,64 @@ struct wide_run {
 
   SYNT_WIDE wide_run(const synt_coef0 &coef, const synt_gen0 &g, int16_t *out, int32_t count)
       : k(coef), buffer(out), m(count) {
-    int32_t a[kLanes], mm[kLanes], h[kLanes], y1[kLanes], y2[kLanes];
-    for (int32_t r = 0; r < 7; ++r) {
-      a[r] = k.cascade[r].a;
-      mm[r] = k.cascade[r].m;
-      h[r] = k.cascade[r].h;
-      y1[r] = g.cascade[r].y1;
-      y2[r] = g.cascade[r].y2;
-    }
+    const synt_resonator *r = k.cascade;
     // Without the nasal branch lane 7 has no coefficients and stays silent.
-    a[kNasalLane] = kNasal ? k.nasal_res.a : 0;
-    mm[kNasalLane] = kNasal ? k.nasal_res.m : 0;
-    h[kNasalLane] = kNasal ? k.nasal_res.h : 0;
-    y1[kNasalLane] = g.nasal.y1;
-    y2[kNasalLane] = g.nasal.y2;
-    static constexpr int32_t kNext[kLanes] = {7, 0, 1, 2, 3, 4, 5, 6};
-    c.a = load_lanes(a);
-    c.m = load_lanes(mm);
-    c.h = load_lanes(h);
-    c.a_odd = _mm256_srli_epi64(c.a, 32);
-    c.m_odd = _mm256_srli_epi64(c.m, 32);
-    c.h_odd = _mm256_srli_epi64(c.h, 32);
-    c.shift = load_lanes(kShift);
-    c.lag = load_lanes(kLag);
-    c.next = load_lanes(kNext);
-    s.y1 = load_lanes(y1);
-    s.y2 = load_lanes(y2);
-    s.y1_odd = _mm256_srli_epi64(s.y1, 32);
-    s.y2_odd = _mm256_srli_epi64(s.y2, 32);
+    const synt_resonator n = kNasal ? k.nasal_res : synt_resonator{0, 0, 0};
+    even.a = load4(r[0].a, r[2].a, r[4].a, r[6].a);
+    even.m = load4(r[0].m, r[2].m, r[4].m, r[6].m);
+    even.h = load4(r[0].h, r[2].h, r[4].h, r[6].h);
+    odd.a = load4(r[1].a, r[3].a, r[5].a, n.a);
+    odd.m = load4(r[1].m, r[3].m, r[5].m, n.m);
+    odd.h = load4(r[1].h, r[3].h, r[5].h, n.h);
+    // Precision Q of each lane: cascade 14, 11, 12, 14, 12, 13, 13; nasal 14.
+    even.shift = load4(15 - 14, 15 - 12, 15 - 12, 15 - 13);
+    odd.shift = load4(15 - 11, 15 - 14, 15 - 13, 15 - 14);
+    even.lag = load4(0, 2, 4, 6);
+    odd.lag = load4(1, 3, 5, 0);
+    const synt_history *c = g.cascade;
+    even.y1 = load4(c[0].y1, c[2].y1, c[4].y1, c[6].y1);
+    even.y2 = load4(c[0].y2, c[2].y2, c[4].y2, c[6].y2);
+    odd.y1 = load4(c[1].y1, c[3].y1, c[5].y1, g.nasal.y1);
+    odd.y2 = load4(c[1].y2, c[3].y2, c[5].y2, g.nasal.y2);
     src = {g.pitch_counter, static_cast<uint32_t>(g.noise)};
     fric2 = g.fric2;
     fric1 = g.fric1;
     tilt = g.tilt;
   }
 
+  // The cascade's output for sample t - 6 (lane 6) plus the parallel
+  // branches' of the same sample, after the parallel branches' sum for
+  // sample t (nasal: lane 7) went into its place.
+  SYNT_WIDE int32_t sum(int32_t t, bool record, int32_t par, __m256i even_out, __m256i odd_out) {
+    if constexpr (!kParallel) {
+      return last_lane(even_out);
+    } else {
+      if (record) parallel[t & 7] = kNasal ? wrap32(int64_t{par} + last_lane(odd_out)) : par;
+      return wrap32(int64_t{last_lane(even_out)} + parallel[(t - kDepth) & 7]);
+    }
+  }
+
   // Step t inside the run, every lane on a sample of the run (6 <= t < m).
   SYNT_WIDE void inner_step(int32_t t) {
     int32_t cascade_in, nasal_in, par;
     source_step<kFricationFactor, kNasal, kFrication>(k, src, fric2, fric1, &cascade_in, &nasal_in, &par);
-    const __m256i out = lanes_step(c, s, lanes_input(c, s, cascade_in, nasal_in));
-    lanes_advance(s, out);
-    const __m128i high = _mm256_extracti128_si256(out, 1);
-    parallel[t & 7] = wrap32(int64_t{par} + _mm_extract_epi32(high, 3));
-    const int32_t i = t - kDepth;
-    buffer[i] = finish<kTiltFactor>(k, tilt, wrap32(int64_t{_mm_extract_epi32(high, 2)} + parallel[i & 7]));
+    const __m256i odd_out = lanes_step(odd, odd_input<kNasal>(even, nasal_in));
+    const __m256i even_out = lanes_step(even, even_input(odd, cascade_in));
+    lanes_advance(odd, odd_out);
+    lanes_advance(even, even_out);
+    buffer[t - kDepth] = finish<kTiltFactor>(k, tilt, sum(t, true, par, even_out, odd_out));
   }
 
   // Step t at the run's edges (t < 6 or t >= m): lanes outside the run wait.
   SYNT_WIDE void edge_step(int32_t t) {
-    int32_t cascade_in = 0, nasal_in = 0;
-    if (t < m)
-      source_step<kFricationFactor, kNasal, kFrication>(k, src, fric2, fric1, &cascade_in, &nasal_in, &parallel[t & 7]);
-    const __m256i out = lanes_step(c, s, lanes_input(c, s, cascade_in, nasal_in));
-    lanes_advance_some(s, c, out, t, m);
-    const __m128i high = _mm256_extracti128_si256(out, 1);
-    if (t < m) parallel[t & 7] = wrap32(int64_t{parallel[t & 7]} + _mm_extract_epi32(high, 3));
-    if (t >= kDepth) {
-      const int32_t i = t - kDepth;
-      buffer[i] = finish<kTiltFactor>(k, tilt, wrap32(int64_t{_mm_extract_epi32(high, 2)} + parallel[i & 7]));
-    }
+    int32_t cascade_in = 0, nasal_in = 0, par = 0;
+    if (t < m) source_step<kFricationFactor, kNasal, kFrication>(k, src, fric2, fric1, &cascade_in, &nasal_in, &par);
+    const __m256i odd_out = lanes_step(odd, odd_input<kNasal>(even, nasal_in));
+    const __m256i even_out = lanes_step(even, even_input(odd, cascade_in));
+    lanes_advance_some(odd, odd_out, t, m);
+    lanes_advance_some(even, even_out, t, m);
+    const int32_t total = sum(t, t < m, par, even_out, odd_out);
+    if (t >= kDepth) buffer[t - kDepth] = finish<kTiltFactor>(k, tilt, total);
   }
 
   SYNT_WIDE void run() {
@@ -225,11 +213,16 @@ struct wide_run {
   }
 
   SYNT_WIDE void store(synt_gen0 &g) const {
-    int32_t y1[kLanes], y2[kLanes];
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(y1), s.y1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(y2), s.y2);
-    for (int32_t r = 0; r < 7; ++r) g.cascade[r] = {y2[r], y1[r]};
-    g.nasal = {y2[kNasalLane], y1[kNasalLane]};
+    alignas(32) int64_t e1[4], e2[4], o1[4], o2[4];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e1), even.y1);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e2), even.y2);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(o1), odd.y1);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(o2), odd.y2);
+    for (int32_t j = 0; j < 4; ++j) {
+      g.cascade[2 * j] = {static_cast<int32_t>(e2[j]), static_cast<int32_t>(e1[j])};
+      if (j < 3) g.cascade[2 * j + 1] = {static_cast<int32_t>(o2[j]), static_cast<int32_t>(o1[j])};
+    }
+    g.nasal = {static_cast<int32_t>(o2[3]), static_cast<int32_t>(o1[3])};
     g.fric2 = fric2;
     g.fric1 = fric1;
     g.pitch_counter = src.counter;

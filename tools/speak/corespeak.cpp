@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "opbatch.h"
 #include "opsmooth.h"
@@ -42,20 +43,27 @@ CoreSpeaker::~CoreSpeaker() {
 }
 
 bool CoreSpeaker::OpenFile(const std::string &path, int32_t sample_rate, std::string *error) {
-  // One read of the whole file: its size first, then its bytes.
+  if (text_) {
+    *error = "already open";
+    return false;
+  }
+  // One read of the whole file: its size first, then its bytes, into a
+  // buffer that is not cleared first (the read fills it).
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
   if (size < 0) {
     *error = "cannot open language file " + path;
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char *>(bytes.data()), size) || in.gcount() != size) {
+  if (!in.read(reinterpret_cast<char *>(bytes.get()), size) || in.gcount() != size) {
     *error = "cannot read language file " + path;
     return false;
   }
-  return Open(std::move(bytes), sample_rate, error);
+  // Nothing refers to a buffer before (no context is open), so it may be replaced.
+  read_ = std::move(bytes);
+  return OpenImage(read_.get(), static_cast<size_t>(size), sample_rate, error);
 }
 
 bool CoreSpeaker::Open(std::vector<uint8_t> file, int32_t sample_rate, std::string *error) {
@@ -63,17 +71,21 @@ bool CoreSpeaker::Open(std::vector<uint8_t> file, int32_t sample_rate, std::stri
     *error = "already open";
     return false;
   }
-  if (file.size() <= kHeaderBytes) {
+  file_ = std::move(file);
+  return OpenImage(file_.data(), file_.size(), sample_rate, error);
+}
+
+bool CoreSpeaker::OpenImage(uint8_t *file, size_t size, int32_t sample_rate, std::string *error) {
+  if (size <= kHeaderBytes) {
     *error = "language file too short";
     return false;
   }
-  const int32_t fault = tts_check_rules(file.data() + kHeaderBytes, file.size() - kHeaderBytes);
+  const int32_t fault = tts_check_rules(file + kHeaderBytes, size - kHeaderBytes);
   if (fault != TTS_RULES_OK) {
     *error = "language file refused (fault " + std::to_string(fault) + ")";
     return false;
   }
-  file_ = std::move(file);
-  uint8_t *image = file_.data() + kHeaderBytes;
+  uint8_t *image = file + kHeaderBytes;
   tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image));
   if (tts_init(&text_, kPoolSize) != 0) {
     *error = "out of memory";

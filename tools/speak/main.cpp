@@ -2,13 +2,19 @@
 // synthesis core and writes the samples to a WAV file.
 //
 //   prl-speak -l LANGUAGE.prl [--library LIB.so] [-r 16000|22050] [-o OUT.wav] [--phonemes]
-//             [-f FILE | TEXT...]
+//             [--first-sample-clock] [-f FILE | TEXT...]
+//
+// --first-sample-clock reports on standard error the time of the monotonic
+// clock (CLOCK_MONOTONIC, nanoseconds) at which the core handed out the
+// first block of samples, for a benchmark that knows when it started the
+// process.
 //
 // --library loads a language library (a word analyser such as nordlex) and
 // hands it, through its entry 1, the words the language file leaves open.
 //
 // The text comes from the arguments, from a file (-f) or from standard input;
 // it is UTF-8 and is spoken in the system code page (Windows-1252).
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +32,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: prl-speak -l LANGUAGE [--library LIB] [-r 16000|22050] [-o OUT.wav] [--phonemes] [-f FILE | TEXT...]\n");
+  std::fprintf(stderr,
+               "usage: prl-speak -l LANGUAGE [--library LIB] [-r 16000|22050] [-o OUT.wav] [--phonemes] "
+               "[--first-sample-clock] [-f FILE | TEXT...]\n");
   return 2;
 }
 
@@ -40,7 +46,13 @@ struct WavSink : CoreSpeaker::SampleSink {
   WavWriter wav;
   std::vector<int16_t> piece;
   bool failed = false;
+  std::chrono::steady_clock::time_point first{};  // when the first block came
+  bool any = false;
   void Samples(const int16_t *samples, size_t count) override {
+    if (!any) {
+      first = std::chrono::steady_clock::now();
+      any = true;
+    }
     piece.insert(piece.end(), samples, samples + count);
     if (piece.size() >= kPiece) Flush();
   }
@@ -69,6 +81,7 @@ int main(int argc, char **argv) {
   std::string library;
   int32_t rate = 16000;
   bool phonemes = false;
+  bool first_sample_clock = false;
   std::string text;
   bool have_text = false;
   for (int i = 1; i < argc; ++i) {
@@ -96,6 +109,8 @@ int main(int argc, char **argv) {
       }
     } else if (arg == "--phonemes") {
       phonemes = true;
+    } else if (arg == "--first-sample-clock") {
+      first_sample_clock = true;
     } else if (arg == "-h" || arg == "--help") {
       Usage();
       return 0;
@@ -166,5 +181,9 @@ int main(int argc, char **argv) {
   }
   std::fprintf(stderr, "prl-speak: %llu samples (%.2f s) written to %s\n", static_cast<unsigned long long>(written),
                static_cast<double>(written) / rate, output.c_str());
+  if (first_sample_clock && sink.any)
+    std::fprintf(stderr, "prl-speak: first sample at %lld ns\n",
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(sink.first.time_since_epoch()).count()));
   return 0;
 }
