@@ -19,8 +19,10 @@ from phoneme_source import H, approx, fric, main, nasal, noise, sound, stop, vow
 
 
 def diph(a, b, dur, turn, a0=26):
-    """A diphthong: from formants a to b, moving from frame 2 to `turn`."""
-    f = {k: [(2, a[i]), (turn, b[i])] for i, k in enumerate(("F1", "F2", "F3"))}
+    """A diphthong: formants a from its start, gliding towards b from frame
+    `turn` on (a target point starts the track's move to its value; the move
+    takes some 40-50 ms)."""
+    f = {k: [(0, a[i]), (turn, b[i])] for i, k in enumerate(("F1", "F2", "F3"))}
     return vowel(f["F1"], f["F2"], f["F3"], dur, a0=a0)
 
 
@@ -47,21 +49,45 @@ V = "sound vowel voiced full"
 # Diphthongs. ey and ow start at the steady states of hayed and hoed and
 # move a little higher (ey fronter, ow backer); ay and aw start from a
 # central low vowel between ae and aa, oy from ao, and glide to the high
-# front or high back region without quite reaching iy or uw.
-sound("ey", V + " front diph", diph((480, 2090, 2690), (390, 2250, 2750), 13, 10))
-sound("ow", V + " back diph", diph((500, 910, 2460), (430, 850, 2400), 12, 9))
-sound("ay", V + " diph", diph((750, 1350, 2500), (440, 1950, 2600), 15, 12))
-sound("aw", V + " back diph", diph((750, 1350, 2500), (480, 1050, 2400), 15, 12))
-sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 13))
+# front or high back region without quite reaching iy or uw. The onset
+# holds for about a third of the diphthong and the glide takes the rest, as
+# in natural diphthongs; so a diphthong shortened to two thirds (unstressed,
+# in running speech) still glides most of the way.
+sound("ey", V + " front diph", diph((480, 2090, 2690), (390, 2250, 2750), 13, 4))
+sound("ow", V + " back diph", diph((500, 910, 2460), (430, 850, 2400), 12, 4))
+sound("ay", V + " diph", diph((750, 1350, 2500), (440, 1950, 2600), 15, 5))
+sound("aw", V + " back diph", diph((750, 1350, 2500), (480, 1050, 2400), 15, 5))
+sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5))
 
 
-# Stops: voiced ones with a weak voice bar during the closure.
+# The aspiration of a voiceless stop starts some 15 dB below the vowel that
+# follows and weakens towards the voicing, as measured in natural releases.
+ASPIRATION = 26
+
+
+def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
+    """A voiceless stop: a closure of `closure` frames, then its burst and
+    aspiration, `vot` frames from the release to the voicing of the next
+    sound. The aspiration rises under the burst's last frame, so that burst
+    and aspiration are one stretch of noise, as in natural releases, rather
+    than a click and a separate breath."""
+    asp = vot - burst_frames
+    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp)
+    e = closure + burst_frames
+    p["AH"] = [(0, 0), (e - 1, ASPIRATION), (dur, ASPIRATION - 4)]
+    return dur, p
+
+
+# Stops: voiced ones with a weak voice bar during the closure. Voice onset
+# times of the voiceless ones grow from the lips to the velum, as measured
+# for American English word-initial stops (about 60, 70 and 80 ms: the
+# burst and aspiration of p, t and k); the closures last about 60 ms.
 C = "sound cons"
-sound("p", C + " stop", stop("lab", 900, 2200, False, 12, 29))
+sound("p", C + " stop", voiceless_stop("lab", 900, 2200, 7, 29, 5))
 sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29))
-sound("t", C + " stop", stop("alv", 1800, 2700, False, 12, 31))
+sound("t", C + " stop", voiceless_stop("alv", 1800, 2700, 7, 31, 5))
 sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
-sound("k", C + " stop", stop("vel", 1900, 2300, False, 13, 30, 2))
+sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
 sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
 
 sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 11))
@@ -92,10 +118,20 @@ sound("ch", C + " affric", affricate(False, 13))
 sound("jh", C + " voiced affric", affricate(True, 10))
 
 
+def murmur(f2, f3, dur, b2=400, a0=14):
+    """A nasal murmur: the nasal branch's resonance near 270 Hz carries it;
+    the mouth's formants, closed off, are broad and weak, so that the
+    murmur has no peak where a nasal has its zero (near 1 kHz for m, near
+    1.5-2 kHz for n); at the release they appear at once."""
+    dur, p = nasal(f2, f3, dur)
+    p.update({"B2": b2, "B3": 300, "A0": [(0, a0)]})
+    return dur, p
+
+
 N = "sound cons voiced nasal sonorant"
-sound("m", N + "", nasal(1000, 2200, 8))
-sound("n", N + "", nasal(1700, 2600, 7))
-sound("nG", N + "", nasal(2000, 2400, 9))
+sound("m", N + "", murmur(1000, 2200, 8))
+sound("n", N + "", murmur(1700, 2600, 7))
+sound("nG", N + "", murmur(2000, 2400, 9))
 
 
 # l as it opens a syllable (light); the phrase rules lower the second formant

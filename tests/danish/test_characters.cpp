@@ -15,10 +15,10 @@ TEST(DanishCharacters, UmlautUReadsAsYAndTheDanishVowelsStay) {
   EXPECT_EQ(da.Say("M\xfcller"), da.Say("Myller"));
   EXPECT_EQ(da.Say("M\xdcLLER"), da.Say("MYLLER"));
   EXPECT_NE(da.Say("M\xfcller"), da.Say("M\xe5ller"));
-  // hær, søn, så (Latin-1 and their capitals)
+  // hær, søn, så; sø (Latin-1 and their capitals)
   EXPECT_EQ(da.Say("h\xe6r s\xf8n s\xe5"), da.Say("H\xc6R S\xd8N S\xc5"));
   EXPECT_EQ(da.Say("s\xe5"), "s aH");
-  EXPECT_EQ(da.Say("s\xf8n"), "s oA n");
+  EXPECT_EQ(da.Say("s\xf8"), "s oE : q");
 }
 
 TEST(DanishCharacters, AccentedLoanwordsAreLexiconWords) {

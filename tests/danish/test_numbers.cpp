@@ -56,7 +56,7 @@ TEST(DanishNumbers, FullStopAfterANumberMakesAnOrdinalWhereNoSentenceEnds) {
       {"60.", "t r eH s ax n s t y : v ax n ax"},        // tresindstyvende
       {"101.", "e d h u n aR dH ax oO f oA aR s d ax"},  // et hundrede og første
       {"1.000.", "e d t u : s ax n ax"},                 // et tusinde
-      {"den 3. maj", "d eH n t r eH dH j ax m aA j"},    // the date
+      {"den 3. maj", "d eH n t r eH dH j ax m aA j q"},  // the date
       // A sentence that the number ends, and decimals, stay cardinal.
       {"Jeg er 21.", "j aA j a aR e : q n oO t y : v ax"},
       {"3,5.", "t r e : q k o m a f eH m q"},
