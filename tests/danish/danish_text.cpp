@@ -19,6 +19,9 @@ namespace {
 // Feature bits of the voice's phonemes (languages/da/make_phonemes.py).
 constexpr uint32_t kPause = 1u << 18;
 constexpr uint32_t kLetter = 1u << 24;
+constexpr uint32_t kVowel = 1u << 3;
+constexpr uint32_t kStress = 1u << 8;
+constexpr uint32_t kSecond = 1u << 16;
 constexpr uint32_t kLong = 1u << 27;
 constexpr uint32_t kStod = 1u << 28;
 
@@ -62,11 +65,15 @@ DanishText::~DanishText() {
   if (text_) tts_ctrl(text_, CMD_EXIT, 0);
 }
 
-void DanishText::Take(std::string *out) {
+void DanishText::Take(std::string *out, bool stresses) {
   opb_batch *batch = nullptr;
   if (opb_save(text_, &batch) != 0) return;
   for (phoneme_element *e = batch->list.head.next; e != &batch->list.tail; e = e->next) {
     if (e->features & kPause) continue;
+    if (stresses) {
+      if (e->features & kVowel) out->push_back(e->features & kStress ? '1' : e->features & kSecond ? '2' : '0');
+      continue;
+    }
     if (!out->empty()) out->push_back(' ');
     *out += SymbolOf(text_, e);
     if (e->features & kLong) *out += " :";
@@ -75,7 +82,11 @@ void DanishText::Take(std::string *out) {
   opb_free(batch);
 }
 
-std::string DanishText::Say(const std::string &text) {
+std::string DanishText::Say(const std::string &text) { return Feed(text, false); }
+
+std::string DanishText::Stresses(const std::string &text) { return Feed(text, true); }
+
+std::string DanishText::Feed(const std::string &text, bool stresses) {
   std::string out;
   std::string bytes = text;
   bytes.push_back(23);  // the end of the text
@@ -83,8 +94,9 @@ std::string DanishText::Say(const std::string &text) {
     for (int tries = 0; tries < 4; ++tries) {
       const int16_t answer = tpc_put_char(text_, static_cast<uint8_t>(c));
       if (answer != TPC_READY && answer != TPC_WAIT) break;
-      Take(&out);
-      if (answer == TPC_READY) break;
+      Take(&out, stresses);
+      // In spelling mode the byte has been read already.
+      if (answer == TPC_READY || (tts_ctrl(text_, CMD_MODE, -1) & 1)) break;
     }
   }
   return out;

@@ -36,6 +36,10 @@ class DanishText {
   // rules of every section; the utterances' sounds in the table notation.
   std::string Say(const std::string &text);
 
+  // The stress of each vowel of the text's utterances, after the phrase
+  // rules: 1 main, 2 secondary, 0 none, one digit a vowel.
+  std::string Stresses(const std::string &text);
+
   // Text read as the core reads a respelling (two-character symbols
   // first): each character's symbol, or "?" for one without a symbol.
   std::vector<std::string> Symbols(const std::string &text);
@@ -47,7 +51,8 @@ class DanishText {
   std::string Letters(const std::string &text, int *unread = nullptr);
 
  private:
-  void Take(std::string *out);
+  void Take(std::string *out, bool stresses);
+  std::string Feed(const std::string &text, bool stresses);
 
   std::vector<uint8_t> file_;
   tts_context *text_ = nullptr;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "danish_text.h"
+#include "tts.h"
+#include "ttsrules.h"
 
 namespace {
 
@@ -30,3 +32,22 @@ TEST(DanishCharacters, AccentedLoanwordsAreLexiconWords) {
 }
 
 }  // namespace
+
+// Spelling: every character that is not ignored has its key in the
+// lexicon (letters by their names, æ ø å as [ \ ], the two-character forms
+// of other 8-bit letters, symbols), and a capital is announced.
+TEST(DanishCharacters, EveryCharacterSpellsThroughItsKey) {
+  for (int c = 32; c < 256; ++c) {
+    if (c >= 127 && c < 160) continue;  // no Latin-1 characters
+    DanishText da(false);
+    ASSERT_TRUE(da.ok());
+    if (tts_class(da.context(), static_cast<uint8_t>(c)) & 0x0001) continue;  // ignored
+    tts_ctrl(da.context(), CMD_MODE, 1);
+    EXPECT_NE(da.Say(std::string(1, static_cast<char>(c))), "") << "character " << c;
+  }
+  DanishText da(false);
+  ASSERT_TRUE(da.ok());
+  tts_ctrl(da.context(), CMD_MODE, 3);
+  EXPECT_EQ(da.Say("A"), "s d o : q r a :");
+  EXPECT_EQ(da.Say("\xc6"), "s d o : q r eH :");
+}
