@@ -12,10 +12,16 @@ working folder, the letters of its words, and four feature bits its sounds
 do not use for the class field (each NAME=BIT becomes "feature NAME BIT").
 
 How the rules work. Every letter of a word first gets a class: the sound
-(none, one or two phonemes) it stands for. The class is kept in four
-feature bits of the letter's element, so the letters themselves stay in
-place and every rule sees the word's spelling, whatever other rules have
-decided already. Each letter's class rules form a decision tree, written
+(none, one or two phonemes) it stands for, and its stress: none, primary
+or secondary when its sound is a stressed vowel. The class is kept in four
+feature bits of the letter's element and the stress in two more (features
+of the language that letters have no use for, --stress-features), so the
+letters themselves stay in place and every rule sees the word's spelling,
+whatever other rules have decided already. A word keeps one primary
+stress: a later one becomes secondary, and a word without one takes its
+first secondary stress as primary. A stressed letter is then followed by
+its stress mark (1 or 2, as the dictionary writes them after a vowel:
+r ax k ao1 r d). Each letter's class rules form a decision tree, written
 depth-first: a node's rule (the letter in some context) comes before the
 rules of the nodes below it (the same context and one letter more), so
 the most particular rule that matches a letter comes last and decides it.
@@ -30,15 +36,17 @@ with its pronunciation (hard expectation-maximisation over alignments in
 which a letter stands for none, one or two phonemes). For each letter a
 tree then splits its occurrences by the letters round it: each node by
 the next letter to the left or the next to the right, whichever tells
-more about the sound (least entropy left). A node becomes a rule
-when the class most of its occurrences have differs from the class its
+more about the sound (least entropy left). The class and the
+stress are learned together: a node's label is the pair. A node becomes a rule
+when the label most of its occurrences have differs from the label its
 parent gives them and at least MIN_GAIN more occurrences come out right
 with it. So each rule stands for a regularity of the spelling that holds
 for several words; the words it still gets wrong stay in the lexicon.
 
 --holdout N leaves out every Nth word, learns from the rest and reports
-the share of the left-out words the rules get right: the accuracy to
-expect on words no dictionary holds.
+the share of the left-out words the rules get right, stress included, and
+the share whose stress they get right: the accuracy to expect on words no
+dictionary holds.
 
 The rules are derived from the CMU Pronouncing Dictionary; its licence
 (CMUDICT-LICENSE) goes with them.
@@ -55,7 +63,11 @@ OUT = "51-learned.lang"
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"
 BOUNDARY = " "
 PAD = None               # beyond the word's separator: never tested
-DEPTH = 5                # letters of context on either side, at most
+DEPTH = 8                # letters of context on either side, at most
+STRESS_MARKS = ("1", "2")                    # the symbols after a vowel of primary, secondary stress
+STRESS_FEATURES = ["stress", "full"]         # letter features for them (letters use neither)
+STRESS_NAMES = {"": "letter_unstressed", "1": "letter_primary", "2": "letter_secondary"}   # their sets
+VOWELS = set()                               # the sounds that take a stress mark
 MIN_GAIN = 2             # occurrences a rule must put right beyond its parent
 MIN_SPLIT = 2            # occurrences a node needs to be split further
 CLASS_BITS = ["lc0", "lc1", "lc2", "lc3"]   # feature names of the class field
@@ -65,13 +77,38 @@ LETTER_NAMES = {"'": "apos"}                 # letters that are no name characte
 
 
 def read_dict(path):
+    """The words and their symbols, a stress mark a symbol of its own
+    (ao1 is ao and 1)."""
     words = []
     with open(path, encoding="ascii") as f:
         for line in f:
             word, _, phones = line.rstrip("\n").partition("\t")
             if word and phones:
-                words.append((word, phones.split()))
+                words.append((word, split_marks(phones.split())))
     return words
+
+
+def split_marks(phones):
+    out = []
+    for p in phones:
+        if len(p) > 1 and p[-1] in STRESS_MARKS:
+            out.extend((p[:-1], p[-1]))
+        else:
+            out.append(p)
+    return out
+
+
+def unmarked(phones):
+    """The sounds of a transcription and, for each, the stress mark that
+    follows it ("" for none)."""
+    sounds, marks = [], []
+    for p in phones:
+        if p in STRESS_MARKS and sounds:
+            marks[-1] = p
+        else:
+            sounds.append(p)
+            marks.append("")
+    return sounds, marks
 
 
 # --- Alignment ----------------------------------------------------------
@@ -135,6 +172,7 @@ def initial_scores(words):
 
 
 def align_all(words, rounds=5):
+    """words: (word, sounds) pairs without stress marks."""
     score = initial_scores(words)
     aligned = {}
     for r in range(rounds):
@@ -248,18 +286,35 @@ def grow(items, path, used, given, allowed, rules):
     return (name, kids)
 
 
-def learn(aligned):
+def letter_stress(emits, marks):
+    """The stress of each letter: the mark of the sounds it stands for
+    ("1" when one of them has primary stress, "2" secondary, else "")."""
+    out, j = [], 0
+    for emit in emits:
+        n = len(emit.split())
+        got = [m for m in marks[j:j + n] if m]
+        out.append(min(got) if got else "")
+        j += n
+    return out
+
+
+def learn(aligned, marks):
+    """aligned: word -> the sounds of each letter; marks: word -> the
+    stress mark after each sound of the word. A letter's tree decides its
+    class and its stress together (a label is the pair), so that a word
+    walks one tree per letter."""
     instances = defaultdict(list)
     for word, emits in aligned.items():
-        for letter, ctx, emit in zip(word, contexts(word), emits):
-            instances[letter].append((ctx, emit))
-    classes = choose_classes(instances)
+        ctxs = contexts(word)
+        for letter, ctx, emit, s in zip(word, ctxs, emits, letter_stress(emits, marks[word])):
+            instances[letter].append((ctx, (emit, s)))
+    classes = choose_classes({letter: [(c, e) for c, (e, _) in items] for letter, items in instances.items()})
     rules = {}
     for letter in LETTERS:
         items = instances.get(letter, [])
-        allowed = set(classes.get(letter, [""]))
+        allowed = {(c, s) for c in classes.get(letter, [""]) for s in ("", *STRESS_MARKS)}
         root, _ = majority(items, allowed)
-        root = root if root is not None else ""
+        root = root if root is not None else ("", "")
         found = []
         tree = grow(items, (), (0, 0), root, allowed, found)
         rules[letter] = (root, found, tree)
@@ -268,28 +323,73 @@ def learn(aligned):
 
 # --- Prediction (the same decision the compiled rules make) -------------
 
+def walk(tree, letter, ctx):
+    """The class of the deepest node of letter's tree on the path of ctx,
+    which is the class the compiled rules leave (the most particular
+    matching rule overwrites the others)."""
+    cls, _, node = tree.get(letter, (("", ""), [], None))
+    while node is not None:
+        name, kids = node
+        kid = kids.get(ctx[name])
+        if kid is None:
+            break
+        cls, node = kid
+    return cls
+
+
+def one_primary(marks):
+    """A word's letter stresses as the rules leave them: a primary stress
+    after the word's first becomes secondary; in a word without one, the
+    first secondary stress becomes primary."""
+    out, seen = [], False
+    for s in marks:
+        if s == STRESS_MARKS[0]:
+            s = STRESS_MARKS[1] if seen else s
+            seen = True
+        out.append(s)
+    if not seen and STRESS_MARKS[1] in out:
+        out[out.index(STRESS_MARKS[1])] = STRESS_MARKS[0]
+    return out
+
+
 def predictor(rules):
-    """Walks each letter's tree: the class of the deepest node on the
-    letter's path, which is the class the compiled rules leave (the most
-    particular matching rule overwrites the others)."""
+    """The transcription the compiled rules give: each letter's sounds, and
+    the stress mark of a stressed letter after them."""
     def predict(word):
+        labels = [walk(rules, letter, ctx) for letter, ctx in zip(word, contexts(word))]
+        marks = one_primary([s for _, s in labels])
         out = []
-        for letter, ctx in zip(word, contexts(word)):
-            cls, _, node = rules.get(letter, ("", [], None))
-            while node is not None:
-                name, kids = node
-                kid = kids.get(ctx[name])
-                if kid is None:
-                    break
-                cls, node = kid
-            out.append(cls)
-        return " ".join(p for p in out if p).split()
+        for (cls, _), s in zip(labels, marks):
+            out.extend(cls.split())
+            if s:
+                out.append(s)
+        return out
     return predict
 
 
 def accuracy(words, predict):
     right = sum(1 for w, ps in words if predict(w) == ps)
     return right, len(words)
+
+
+def stress_pattern(phones):
+    """The stress of each vowel of a transcription, in order: the mark
+    after a sound that a mark may follow."""
+    sounds, marks = unmarked(phones)
+    return tuple(m for p, m in zip(sounds, marks) if p in VOWELS)
+
+
+def stress_accuracy(words, predict):
+    """Of the words: how many the rules give the dictionary's stress on
+    every vowel, and how many their primary stress on the same vowel
+    (counted from the word's start) as the dictionary."""
+    every = primary = 0
+    for w, ps in words:
+        got, want = stress_pattern(predict(w)), stress_pattern(ps)
+        every += got == want
+        primary += (tuple(i for i, m in enumerate(got) if m == "1") ==
+                    tuple(i for i, m in enumerate(want) if m == "1"))
+    return every, primary, len(words)
 
 
 # --- Output -------------------------------------------------------------
@@ -334,13 +434,17 @@ def context_text(p):
 def root_rules(rules, index):
     """Every letter's rules in the order they are learned (depth-first: a
     node's rule before the rules below it), the letter alone first when its
-    most frequent sound is not class 0."""
+    most frequent sound is not class 0; each rule as its context and the
+    feature set it gives the letter."""
     out = {}
     for letter in LETTERS:
         if letter not in index:
             continue
         root, found, _ = rules[letter]
-        out[letter] = ([((), root)] if index[letter].get(root, 0) != 0 else []) + list(found)
+        found = ([((), root)] if index[letter].get(root[0], 0) != 0 or root[1] else []) + list(found)
+        stressed = any(s for _, (_, s) in found)
+        out[letter] = [(p, class_name(letter, cls) + (" " + STRESS_NAMES[s] if stressed else ""))
+                       for p, (cls, s) in found]
     return out
 
 
@@ -350,13 +454,13 @@ def write_flat(rules, index, lines):
     matches a letter still comes last; kept to compare the trees against."""
     by_depth = defaultdict(list)
     for letter, found in root_rules(rules, index).items():
-        for p, cls in found:
-            by_depth[len(p)].append((letter, p, cls))
+        for p, name in found:
+            by_depth[len(p)].append((letter, p, name))
     count = 0
     for depth in sorted(by_depth):
-        lines.append(f"# Classes decided by {depth} letter(s) of context.")
-        for letter, p, cls in by_depth[depth]:
-            lines.append(f"rewrite {symbol(letter)} -> [{class_name(letter, cls)}]{context_text(p)}")
+        lines.append(f"# Classes and stress decided by {depth} letter(s) of context.")
+        for letter, p, name in by_depth[depth]:
+            lines.append(f"rewrite {symbol(letter)} -> [{name}]{context_text(p)}")
             count += 1
     return count
 
@@ -439,7 +543,7 @@ def write_trees(rules, index, lines):
         nonlocal count
         pad = "  " * depth
         if item[0] == "rule":
-            lines.append(f"{pad}rewrite {symbol(item[1])} -> [{class_name(item[1], item[3])}]{context_text(item[2])}")
+            lines.append(f"{pad}rewrite {symbol(item[1])} -> [{item[3]}]{context_text(item[2])}")
             count += 1
             return
         lines.append(f"{pad}group {symbol(item[1])}{context_text(item[2])}")
@@ -456,6 +560,41 @@ def write_trees(rules, index, lines):
         for item in letter_tree(letter, found):
             emit(item, 0)
     return count
+
+
+def write_marks(lines):
+    """One primary stress a word (see one_primary); then a stressed letter
+    gets its stress mark after it, which stays after the sounds that
+    replace the letter."""
+    primary, secondary = STRESS_FEATURES
+    sep = symbol(BOUNDARY)
+    lines.append("# A primary stress after the word's first becomes secondary.")
+    lines.append("rule")
+    lines.append(f"  CW_SCAN_FEAT [{primary}]")
+    lines.append("  CW_LEFT_OF_FOCUS")
+    lines.append(f"  CW_REPEAT_ELEM_LEFT 0 60 {{[letter -{primary}]}}")
+    lines.append(f"  CW_MATCH_FEAT_LEFT [{primary}]")
+    lines.append(f"  CW_SETFEAT [{STRESS_NAMES[STRESS_MARKS[1]]}]")
+    lines.append("  CW_CHANGED")
+    lines.append("end")
+    lines.append("# In a word without a primary stress, the first secondary becomes one.")
+    lines.append("rule")
+    lines.append(f"  CW_SCAN_FEAT [{secondary}]")
+    lines.append(f"  CW_REPEAT_ELEM 0 60 {{[letter -{primary}]}}")
+    lines.append(f"  CW_MATCH_CODE {sep}")
+    lines.append("  CW_LEFT_OF_FOCUS")
+    lines.append(f"  CW_REPEAT_ELEM_LEFT 0 60 {{[letter -{primary} -{secondary}]}}")
+    lines.append(f"  CW_MATCH_CODE_LEFT {sep}")
+    lines.append(f"  CW_SETFEAT [{STRESS_NAMES[STRESS_MARKS[0]]}]")
+    lines.append("  CW_CHANGED")
+    lines.append("end")
+    lines.append("# The marks.")
+    for mark in STRESS_MARKS:
+        lines.append("rule")
+        lines.append(f"  CW_SCAN_FEAT [{STRESS_NAMES[mark]}]")
+        lines.append(f"  CW_REPLACE_NEXT 0 {mark}")
+        lines.append("  CW_CHANGED")
+        lines.append("end")
 
 
 def write_sounds_flat(classes, index, lines):
@@ -509,10 +648,18 @@ def write(rules, classes, path, layout="trees"):
     lines.append("# change the script or the dictionary and run it again rather than editing")
     lines.append("# this file. Section 0, after the marks of 8-bit letters are gone:")
     lines.append("# every letter gets the class of the most particular rule that matches it,")
-    lines.append("# then turns into the sounds of its class.")
+    lines.append("# and its stress the same way; then a stressed letter is followed by its")
+    lines.append("# stress mark, and every letter turns into the sounds of its class.")
     lines.append("")
     for name, bit in zip(CLASS_BITS, CLASS_BIT_NUMBERS):
         lines.append(f"feature {name} {bit}")
+    lines.append("")
+    lines.append("# The stress of a letter, in two features that letters have no other use")
+    lines.append("# for: none, primary (its mark " + STRESS_MARKS[0] + "), secondary (" + STRESS_MARKS[1] + ").")
+    primary, secondary = STRESS_FEATURES
+    for mark, value in (("", f"-{primary} -{secondary}"), (STRESS_MARKS[0], f"+{primary} -{secondary}"),
+                        (STRESS_MARKS[1], f"-{primary} +{secondary}")):
+        lines.append(f"feature {STRESS_NAMES[mark]} [{value}]")
     lines.append("")
     index = {letter: {cls: i for i, cls in enumerate(cl)} for letter, cl in classes.items()}
     lines.append("# The classes of each letter, named by the letter and its sounds; class 0")
@@ -527,6 +674,9 @@ def write(rules, classes, path, layout="trees"):
         count = write_flat(rules, index, lines)
     else:
         count = write_trees(rules, index, lines)
+    lines.append("")
+    lines.append("# Stressed letters are followed by their marks.")
+    write_marks(lines)
     lines.append("")
     lines.append("# Every letter becomes the sounds of its class.")
     if layout == "flat":
@@ -552,7 +702,7 @@ def parse_class_bits(text):
 
 
 def main():
-    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES, GROUP_BYTES
+    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES, GROUP_BYTES, STRESS_FEATURES, VOWELS
     ap = argparse.ArgumentParser(description="Learns letter-to-sound rules from a pronouncing dictionary.")
     ap.add_argument("--dict", default=DICT, help="the dictionary: WORD, a tab, its phonemes")
     ap.add_argument("--out", default=OUT, help="the rules written")
@@ -560,6 +710,9 @@ def main():
     ap.add_argument("--class-bits", type=parse_class_bits,
                     default=list(zip(CLASS_BITS, CLASS_BIT_NUMBERS)),
                     help="the feature bits of the class field, as NAME=BIT,NAME=BIT,...")
+    ap.add_argument("--stress-features", default=",".join(STRESS_FEATURES),
+                    help="the features of the language that mark a letter's primary and secondary "
+                         "stress, as PRIMARY,SECONDARY (features letters do not use)")
     ap.add_argument("--holdout", type=int, default=0, help="leave out every Nth word and report on them")
     ap.add_argument("--layout", choices=("trees", "flat"), default="trees",
                     help="each letter's rules as nested groups (trees) or by context length (flat)")
@@ -570,27 +723,36 @@ def main():
     CLASS_BITS = [n for n, _ in args.class_bits]
     CLASS_BIT_NUMBERS = [b for _, b in args.class_bits]
     MAX_CLASSES = 1 << len(CLASS_BITS)
+    STRESS_FEATURES = args.stress_features.split(",")
+    if len(STRESS_FEATURES) != 2 or not all(STRESS_FEATURES):
+        ap.error("--stress-features takes two feature names, PRIMARY,SECONDARY")
     holdout = args.holdout
     if not 200 <= args.group_bytes <= MAX_RULE_BYTES:
         ap.error(f"--group-bytes must lie between 200 and {MAX_RULE_BYTES}")
     GROUP_BYTES = args.group_bytes
     words = [(w, ps) for w, ps in read_dict(args.dict) if all(c in LETTERS for c in w)]
+    # The vowels: the sounds a stress mark follows somewhere.
+    VOWELS = {p for _, ps in words for p, m in zip(*unmarked(ps)) if m}
     if holdout:
         train = [e for i, e in enumerate(words) if i % holdout]
         test = [e for i, e in enumerate(words) if not i % holdout]
     else:
         train, test = words, []
-    aligned = align_all(train)
-    rules, classes = learn(aligned)
+    split = {w: unmarked(ps) for w, ps in train}
+    aligned = align_all([(w, split[w][0]) for w, _ in train])
+    rules, classes = learn(aligned, {w: split[w][1] for w in aligned})
     predict = predictor(rules)
-    r, n = accuracy(train, predict)
-    print(f"learned from {len(train)} words: {r} right ({100.0 * r / n:.1f} %)")
+    for what, part in (("learned from", train), ("left out", test)):
+        if not part:
+            continue
+        r, n = accuracy(part, predict)
+        every, primary, _ = stress_accuracy(part, predict)
+        print(f"{what} {n} words: {r} right with their stress ({100.0 * r / n:.1f} %); stress right on "
+              f"every vowel {100.0 * every / n:.1f} %, primary stress on its vowel {100.0 * primary / n:.1f} %")
     if test:
-        r, n = accuracy(test, predict)
-        print(f"left out {len(test)} words: {r} right ({100.0 * r / n:.1f} %)")
         return
     count = write(rules, classes, args.out, args.layout)
-    print(f"{count} class rules written to {args.out}")
+    print(f"{count} rules written to {args.out}")
 
 
 if __name__ == "__main__":
