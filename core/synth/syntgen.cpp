@@ -27,7 +27,14 @@ void run0(const synt_coef0 &c, synt_gen0 &g, int16_t *buffer, int32_t m) {
   int32_t counter = g.pitch_counter;
   uint32_t noise_reg = static_cast<uint32_t>(g.noise);
   int32_t tilt = g.tilt;
-  for (int32_t i = 0; i < m; ++i) {
+  int32_t i = 0;
+  for (; i < m; ++i) {
+    if constexpr (!kCascade && !kNasal && !kFrication) {
+      // Silence: the tilt only decays. Once a step leaves it as it is, it
+      // stays, and so does every further sample; the sources still run.
+      const int32_t next = wrap32(tilt + synt_q(wrap32(-int64_t{tilt}), k.tilt));
+      if (next == tilt) break;
+    }
     int32_t pulse = 0;
     if (++counter >= k.period) {
       pulse = 32767;
@@ -64,6 +71,15 @@ void run0(const synt_coef0 &c, synt_gen0 &g, int16_t *buffer, int32_t m) {
     tilt = wrap32(tilt + synt_q(wrap32(int64_t{in} - tilt), k.tilt));
     const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
     buffer[i] = static_cast<int16_t>(w >> 12);
+  }
+  if (i < m) {
+    const int64_t w = std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727);
+    std::fill(buffer + i, buffer + m, static_cast<int16_t>(w >> 12));
+    for (; i < m; ++i) {
+      if (++counter >= k.period) counter = 0;
+      noise_reg = (noise_reg * 2) & 0xFFFF;
+      if (noise_reg >= 0x8000) noise_reg ^= static_cast<uint32_t>(k.noise_mask);
+    }
   }
   for (int32_t r = 0; r < 7; ++r) g.cascade[r] = cascade[r];
   g.nasal = nasal;

@@ -92,8 +92,8 @@ struct source {
 };
 
 template <int32_t kFricationFactor, bool kNasal, bool kFrication>
-SYNT_WIDE inline void source_step(const synt_coef0 &k, source &src, synt_history &fric2, synt_history &fric1,
-                                  int32_t *cascade_in, int32_t *nasal_in, int32_t *parallel) {
+SYNT_WIDE inline void source_step(const synt_coef0 &k, source &src, int32_t *cascade_in, int32_t *nasal_in,
+                                  int32_t *fric_in) {
   int32_t pulse = 0;
   if (++src.counter >= k.period) {
     pulse = 32767;
@@ -104,15 +104,36 @@ SYNT_WIDE inline void source_step(const synt_coef0 &k, source &src, synt_history
   const int32_t noise = static_cast<int16_t>(src.noise_reg) >> 2;
   *cascade_in = wrap32((int64_t{pulse} * k.voicing + int64_t{noise} * k.aspiration) * 2) >> 4;
   *nasal_in = kNasal ? wrap32(int64_t{pulse} * k.nasal * 2) >> 4 : 0;
-  int32_t sum = 0;
-  if constexpr (kFrication) {
-    const int32_t x = wrap32(int64_t{noise} * k.frication * kFricationFactor) >> 4;
-    const int32_t ya = synt_resonate<12>(k.fric2, fric2, x);
-    const int32_t yb = synt_resonate<12>(k.fric1, fric1, ya);
-    sum = wrap32(int64_t{sum} + ya);
-    sum = wrap32(int64_t{sum} + int64_t{yb >> 16} * k.fric_mix * 2 - yb);
-  }
-  *parallel = sum;
+  *fric_in = kFrication ? wrap32(int64_t{noise} * k.frication * kFricationFactor) >> 4 : 0;
+}
+
+// The frication branch's two resonators as a wavefront of two 64-bit lanes:
+// lane 0 (K2/C2) on sample t, lane 1 (K1/C1) on sample t-1, fed by lane 0's
+// output of the step before; both of precision 12.
+struct pair_lanes {
+  __m128i a, m, h, lag;
+  __m128i y1, y2;
+};
+
+SYNT_WIDE inline __m128i pair_step(const pair_lanes &v, int32_t fric_in) {
+  const __m128i in = _mm_unpacklo_epi64(_mm_cvtsi32_si128(fric_in), v.y1);
+  const __m128i qh = _mm_srli_epi64(_mm_mul_epi32(v.h, v.y1), 31);
+  const __m128i qm = _mm_srli_epi64(_mm_mul_epi32(v.m, v.y2), 31);
+  const __m128i qa = _mm_srli_epi64(_mm_mul_epi32(v.a, in), 31);
+  return _mm_slli_epi64(_mm_add_epi64(_mm_add_epi64(qm, _mm_add_epi64(qh, qh)), qa), 15 - 12);
+}
+
+SYNT_WIDE inline void pair_advance(pair_lanes &v, __m128i out) {
+  v.y2 = v.y1;
+  v.y1 = out;
+}
+
+SYNT_WIDE inline void pair_advance_some(pair_lanes &v, __m128i out, int32_t t, int32_t m) {
+  const __m128i sample = _mm_sub_epi64(_mm_set1_epi64x(t), v.lag);
+  const __m128i on =
+      _mm_andnot_si128(_mm_cmpgt_epi64(_mm_setzero_si128(), sample), _mm_cmpgt_epi64(_mm_set1_epi64x(m), sample));
+  v.y2 = _mm_blendv_epi8(v.y2, v.y1, on);
+  v.y1 = _mm_blendv_epi8(v.y1, out, on);
 }
 
 // The end of one sample: the cascade's and the parallel branches' outputs
@@ -136,8 +157,8 @@ struct wide_run {
   int16_t *buffer;
   int32_t m;
   lanes even, odd;
+  pair_lanes fric;
   source src;
-  synt_history fric2, fric1;
   int32_t tilt;
   // The parallel branches' sums of the last samples, kept until the
   // cascade's output of the same sample comes out of lane 6.
@@ -164,44 +185,71 @@ struct wide_run {
     even.y2 = load4(c[0].y2, c[2].y2, c[4].y2, c[6].y2);
     odd.y1 = load4(c[1].y1, c[3].y1, c[5].y1, g.nasal.y1);
     odd.y2 = load4(c[1].y2, c[3].y2, c[5].y2, g.nasal.y2);
+    fric.a = _mm_set_epi64x(k.fric1.a, k.fric2.a);
+    fric.m = _mm_set_epi64x(k.fric1.m, k.fric2.m);
+    fric.h = _mm_set_epi64x(k.fric1.h, k.fric2.h);
+    fric.lag = _mm_set_epi64x(1, 0);
+    fric.y1 = _mm_set_epi64x(g.fric1.y1, g.fric2.y1);
+    fric.y2 = _mm_set_epi64x(g.fric1.y2, g.fric2.y2);
     src = {g.pitch_counter, static_cast<uint32_t>(g.noise)};
-    fric2 = g.fric2;
-    fric1 = g.fric1;
     tilt = g.tilt;
   }
 
-  // The cascade's output for sample t - 6 (lane 6) plus the parallel
-  // branches' of the same sample, after the parallel branches' sum for
-  // sample t (nasal: lane 7) went into its place.
-  SYNT_WIDE int32_t sum(int32_t t, bool record, int32_t par, __m256i even_out, __m256i odd_out) {
+  // The parallel branches of step t: the nasal output of sample t (lane 7)
+  // and the frication branch's first output go into sample t's place, its
+  // second output (sample t - 1) into that sample's place, when their
+  // samples lie in the run. Then the cascade's output for sample t - 6
+  // (lane 6) plus the parallel branches' of the same sample.
+  SYNT_WIDE int32_t sum(int32_t t, bool edge, __m256i even_out, __m256i odd_out, __m128i fric_out) {
     if constexpr (!kParallel) {
       return last_lane(even_out);
     } else {
-      if (record) parallel[t & 7] = kNasal ? wrap32(int64_t{par} + last_lane(odd_out)) : par;
+      if (!edge || t < m) {
+        int32_t here = kNasal ? last_lane(odd_out) : 0;
+        if constexpr (kFrication) here = wrap32(int64_t{here} + _mm_cvtsi128_si32(fric_out));
+        parallel[t & 7] = here;
+      }
+      if constexpr (kFrication) {
+        if (!edge || (t >= 1 && t - 1 < m)) {
+          const int32_t yb = _mm_extract_epi32(fric_out, 2);
+          int32_t &before = parallel[(t - 1) & 7];
+          before = wrap32(int64_t{before} + int64_t{yb >> 16} * k.fric_mix * 2 - yb);
+        }
+      }
       return wrap32(int64_t{last_lane(even_out)} + parallel[(t - kDepth) & 7]);
     }
   }
 
   // Step t inside the run, every lane on a sample of the run (6 <= t < m).
   SYNT_WIDE void inner_step(int32_t t) {
-    int32_t cascade_in, nasal_in, par;
-    source_step<kFricationFactor, kNasal, kFrication>(k, src, fric2, fric1, &cascade_in, &nasal_in, &par);
+    int32_t cascade_in, nasal_in, fric_in;
+    source_step<kFricationFactor, kNasal, kFrication>(k, src, &cascade_in, &nasal_in, &fric_in);
     const __m256i odd_out = lanes_step(odd, odd_input<kNasal>(even, nasal_in));
     const __m256i even_out = lanes_step(even, even_input(odd, cascade_in));
     lanes_advance(odd, odd_out);
     lanes_advance(even, even_out);
-    buffer[t - kDepth] = finish<kTiltFactor>(k, tilt, sum(t, true, par, even_out, odd_out));
+    __m128i fric_out = _mm_setzero_si128();
+    if constexpr (kFrication) {
+      fric_out = pair_step(fric, fric_in);
+      pair_advance(fric, fric_out);
+    }
+    buffer[t - kDepth] = finish<kTiltFactor>(k, tilt, sum(t, false, even_out, odd_out, fric_out));
   }
 
   // Step t at the run's edges (t < 6 or t >= m): lanes outside the run wait.
   SYNT_WIDE void edge_step(int32_t t) {
-    int32_t cascade_in = 0, nasal_in = 0, par = 0;
-    if (t < m) source_step<kFricationFactor, kNasal, kFrication>(k, src, fric2, fric1, &cascade_in, &nasal_in, &par);
+    int32_t cascade_in = 0, nasal_in = 0, fric_in = 0;
+    if (t < m) source_step<kFricationFactor, kNasal, kFrication>(k, src, &cascade_in, &nasal_in, &fric_in);
     const __m256i odd_out = lanes_step(odd, odd_input<kNasal>(even, nasal_in));
     const __m256i even_out = lanes_step(even, even_input(odd, cascade_in));
     lanes_advance_some(odd, odd_out, t, m);
     lanes_advance_some(even, even_out, t, m);
-    const int32_t total = sum(t, t < m, par, even_out, odd_out);
+    __m128i fric_out = _mm_setzero_si128();
+    if constexpr (kFrication) {
+      fric_out = pair_step(fric, fric_in);
+      pair_advance_some(fric, fric_out, t, m);
+    }
+    const int32_t total = sum(t, true, even_out, odd_out, fric_out);
     if (t >= kDepth) buffer[t - kDepth] = finish<kTiltFactor>(k, tilt, total);
   }
 
@@ -223,8 +271,11 @@ struct wide_run {
       if (j < 3) g.cascade[2 * j + 1] = {static_cast<int32_t>(o2[j]), static_cast<int32_t>(o1[j])};
     }
     g.nasal = {static_cast<int32_t>(o2[3]), static_cast<int32_t>(o1[3])};
-    g.fric2 = fric2;
-    g.fric1 = fric1;
+    alignas(16) int64_t f1[2], f2[2];
+    _mm_store_si128(reinterpret_cast<__m128i *>(f1), fric.y1);
+    _mm_store_si128(reinterpret_cast<__m128i *>(f2), fric.y2);
+    g.fric2 = {static_cast<int32_t>(f2[0]), static_cast<int32_t>(f1[0])};
+    g.fric1 = {static_cast<int32_t>(f2[1]), static_cast<int32_t>(f1[1])};
     g.pitch_counter = src.counter;
     g.noise = static_cast<int32_t>(src.noise_reg);
     g.tilt = tilt;

@@ -340,6 +340,39 @@ TEST(SyntGenerator, SilentFrameClearsHistoriesAndDecaysTheTilt) {
   EXPECT_EQ(v.s->mark, 2);
 }
 
+// In silence the tilt settles where a step no longer moves it (a small
+// negative value stays: the step rounds toward minus infinity), the samples
+// stay at its value, and the pulse counter and the noise register run on
+// as in sound, over runs of any length.
+TEST(SyntGenerator, SilenceKeepsTheSettledTiltAndRunsTheSources) {
+  for (int32_t start : {1 << 24, -5, 0, -(1 << 20)}) {
+    SCOPED_TRACE(start);
+    Voice v(16000);
+    v.silence();
+    v.update();
+    v.gen().tilt = start;
+    const synt_coef0 c = v.coef();
+    int32_t tilt = start, counter = 512, reg = 0xFFF8;
+    std::vector<int16_t> want;
+    for (int32_t i = 0; i < 1500; ++i) {
+      if (++counter >= c.period) counter = 0;
+      reg = (reg * 2) % 65536;
+      if (reg >= 0x8000) reg ^= 0x1D87;
+      tilt = static_cast<int32_t>(tilt + ((-int64_t{tilt} * c.tilt) >> 31));
+      want.push_back(static_cast<int16_t>(std::clamp<int64_t>(2 * int64_t{tilt}, -134217728, 134217727) >> 12));
+    }
+    std::vector<int16_t> got;
+    for (int32_t n : {1, 3, 496, 1000}) {
+      const std::vector<int16_t> part = v.run(n);
+      got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(v.gen().tilt, tilt);
+    EXPECT_EQ(v.gen().pitch_counter, counter);
+    EXPECT_EQ(v.gen().noise, reg);
+  }
+}
+
 TEST(SyntGenerator, PulsesComeOncePerPeriod) {
   Voice v(22050);
   v.word(SYNT_F0) = 50;
