@@ -32,7 +32,12 @@ TEST(DanishNumbers, DigitStringsAreSpokenAsNumbers) {
       {"1.234.567",                               // en million to hundrede og fireogtredive
        "e : q n m i l j o : q n t o : q h u n aR dH ax oO f i : aR oO t r a dH v ax "  // tusind fem
        "t u : s ax n f eH m q h u n aR dH ax oO s y w q oO t r eH s"},                 // hundrede og syvogtres
-      {"3,5", "t r e : q k o m a f eH m q"},                                           // tre komma fem
+      {"1001", "e d t u : s ax n oO e : q n"},                                         // et tusind og en
+      {"1100", "e d t u : s ax n e d h u n aR dH ax"},                                 // et tusind et hundrede
+      {"2050", "t o : q t u : s ax n oO h a l t r eH s"},                              // to tusind og halvtreds
+      {"1.001.000", "e : q n m i l j o : q n e d t u : s ax n"},                       // en million et tusind
+      {"1.000.021", "e : q n m i l j o : q n oO e : q n oO t y : v ax"},
+      {"3,5", "t r e : q k o m a f eH m q"},  // tre komma fem
       {"0", "n u l"},
       {"07", "n u l s y w q"},  // a leading zero: digit by digit
   };
