@@ -1,7 +1,8 @@
 // The formant synthesizer's sample generator alone: samples per second at
 // the engine's two sample rates, for a frame with every branch on (voicing,
 // aspiration, nasal, frication) and for the sets the voices use most:
-// the cascade alone (vowels), with the nasal branch, with frication.
+// the cascade alone (vowels), with the nasal branch, with frication, and
+// frication alone (voiceless fricatives).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -41,6 +42,6 @@ void BM_SyntGenerator(benchmark::State &state) {
   synt_ctrl(s, SYNT_DESTROY, 0);
 }
 
-BENCHMARK(BM_SyntGenerator)->ArgNames({"rate", "branches"})->ArgsProduct({{16000, 22050}, {7, 4, 6, 5}});
+BENCHMARK(BM_SyntGenerator)->ArgNames({"rate", "branches"})->ArgsProduct({{16000, 22050}, {7, 4, 6, 5, 1}});
 
 }  // namespace

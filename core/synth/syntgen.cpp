@@ -108,17 +108,15 @@ int32_t generate0(synt_state *s, int16_t *buffer, int32_t m) {
     clear(g.fric2);
     clear(g.fric1);
   }
-  using run_fn = void (*)(const synt_coef0 &, synt_gen0 &, int16_t *, int32_t);
-  static constexpr run_fn kRuns[8] = {
+  static constexpr synt_run0_fn kRuns[8] = {
       run0<kFricationFactor, kTiltFactor, false, false, false>, run0<kFricationFactor, kTiltFactor, false, false, true>,
       run0<kFricationFactor, kTiltFactor, false, true, false>,  run0<kFricationFactor, kTiltFactor, false, true, true>,
       run0<kFricationFactor, kTiltFactor, true, false, false>,  run0<kFricationFactor, kTiltFactor, true, false, true>,
       run0<kFricationFactor, kTiltFactor, true, true, false>,   run0<kFricationFactor, kTiltFactor, true, true, true>,
   };
-  if (kWide && cascade_on)
-    synt_wide_run0(kFricationFactor == 2, nasal_on, frication_on)(c, g, buffer, m);
-  else
-    kRuns[(cascade_on ? 4 : 0) | (nasal_on ? 2 : 0) | (frication_on ? 1 : 0)](c, g, buffer, m);
+  synt_run0_fn run = kWide ? synt_wide_run0(kFricationFactor == 2, cascade_on, nasal_on, frication_on) : nullptr;
+  if (!run) run = kRuns[(cascade_on ? 4 : 0) | (nasal_on ? 2 : 0) | (frication_on ? 1 : 0)];
+  run(c, g, buffer, m);
   s->mark = 2;
   return m;
 }

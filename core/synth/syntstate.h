@@ -191,13 +191,14 @@ int32_t synt_generate0_wide(synt_state *state, int16_t *buffer, int32_t m);
 int32_t synt_generate0_16k_wide(synt_state *state, int16_t *buffer, int32_t m);
 int32_t synt_generate1(synt_state *state, int16_t *buffer, int32_t m);
 
-// The vector form of one type-0 run with the cascade on (syntwide.cpp):
-// whether this processor has its instructions (AVX2), and the run for the
-// 16000 variant or the general one with the nasal and frication branches on
-// or off (null where it is not built).
+// The vector form of one type-0 run (syntwide.cpp): whether this processor
+// has its instructions (AVX2), and the run for the 16000 variant or the
+// general one with the given branches on: the cascade with any parallel
+// branches, or frication alone; null for the other sets (and where it is
+// not built), which the scalar runs take.
 using synt_run0_fn = void (*)(const synt_coef0 &coef, synt_gen0 &gen, int16_t *buffer, int32_t m);
 bool synt_wide_available();
-synt_run0_fn synt_wide_run0(bool rate_16k, bool nasal, bool frication);
+synt_run0_fn synt_wide_run0(bool rate_16k, bool cascade, bool nasal, bool frication);
 
 // Q(a, b): the 64-bit product of two 32-bit values, shifted right by 31.
 inline int64_t synt_q(int32_t a, int32_t b) { return (int64_t{a} * b) >> 31; }

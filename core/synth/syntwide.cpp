@@ -288,11 +288,61 @@ SYNT_WIDE void run_wide(const synt_coef0 &k, synt_gen0 &g, int16_t *buffer, int3
   r.run();
   r.store(g);
 }
+// The frication branch's sum of sample t - 1: the first lane's output of
+// step t - 1 and the second lane's of step t.
+SYNT_WIDE inline int32_t fricative_sum(const synt_coef0 &k, int32_t ya, __m128i out) {
+  const int32_t yb = _mm_extract_epi32(out, 2);
+  return wrap32(int64_t{ya} + int64_t{yb >> 16} * k.fric_mix * 2 - yb);
+}
+
+// A run with the frication branch alone (a voiceless fricative): its pair
+// of lanes, the second a sample behind the first, so a run takes m + 1 steps.
+template <int32_t kFricationFactor, int32_t kTiltFactor>
+SYNT_WIDE void run_fricative(const synt_coef0 &k, synt_gen0 &g, int16_t *buffer, int32_t m) {
+  if (m <= 0) return;
+  pair_lanes fric;
+  fric.a = _mm_set_epi64x(k.fric1.a, k.fric2.a);
+  fric.m = _mm_set_epi64x(k.fric1.m, k.fric2.m);
+  fric.h = _mm_set_epi64x(k.fric1.h, k.fric2.h);
+  fric.lag = _mm_set_epi64x(1, 0);
+  fric.y1 = _mm_set_epi64x(g.fric1.y1, g.fric2.y1);
+  fric.y2 = _mm_set_epi64x(g.fric1.y2, g.fric2.y2);
+  source src{g.pitch_counter, static_cast<uint32_t>(g.noise)};
+  int32_t tilt = g.tilt;
+  int32_t cascade_in, nasal_in, fric_in;
+  source_step<kFricationFactor, false, true>(k, src, &cascade_in, &nasal_in, &fric_in);
+  __m128i out = pair_step(fric, fric_in);
+  pair_advance_some(fric, out, 0, m);  // step 0: the second lane waits
+  int32_t ya = _mm_cvtsi128_si32(out);
+  for (int32_t t = 1; t < m; ++t) {
+    source_step<kFricationFactor, false, true>(k, src, &cascade_in, &nasal_in, &fric_in);
+    out = pair_step(fric, fric_in);
+    pair_advance(fric, out);
+    buffer[t - 1] = finish<kTiltFactor>(k, tilt, fricative_sum(k, ya, out));
+    ya = _mm_cvtsi128_si32(out);
+  }
+  out = pair_step(fric, 0);
+  pair_advance_some(fric, out, m, m);  // step m: the first lane waits
+  buffer[m - 1] = finish<kTiltFactor>(k, tilt, fricative_sum(k, ya, out));
+
+  alignas(16) int64_t f1[2], f2[2];
+  _mm_store_si128(reinterpret_cast<__m128i *>(f1), fric.y1);
+  _mm_store_si128(reinterpret_cast<__m128i *>(f2), fric.y2);
+  g.fric2 = {static_cast<int32_t>(f2[0]), static_cast<int32_t>(f1[0])};
+  g.fric1 = {static_cast<int32_t>(f2[1]), static_cast<int32_t>(f1[1])};
+  g.pitch_counter = src.counter;
+  g.noise = static_cast<int32_t>(src.noise_reg);
+  g.tilt = tilt;
+}
 }  // namespace
 
 bool synt_wide_available() { return __builtin_cpu_supports("avx2"); }
 
-synt_run0_fn synt_wide_run0(bool rate_16k, bool nasal, bool frication) {
+synt_run0_fn synt_wide_run0(bool rate_16k, bool cascade, bool nasal, bool frication) {
+  if (!cascade) {
+    if (nasal || !frication) return nullptr;
+    return rate_16k ? run_fricative<2, 3> : run_fricative<4, 4>;
+  }
   static constexpr synt_run0_fn kRuns[8] = {
       run_wide<4, 4, false, false>, run_wide<4, 4, false, true>,  run_wide<4, 4, true, false>,
       run_wide<4, 4, true, true>,   run_wide<2, 3, false, false>, run_wide<2, 3, false, true>,
@@ -303,5 +353,5 @@ synt_run0_fn synt_wide_run0(bool rate_16k, bool nasal, bool frication) {
 #else
 bool synt_wide_available() { return false; }
 
-synt_run0_fn synt_wide_run0(bool, bool, bool) { return nullptr; }
+synt_run0_fn synt_wide_run0(bool, bool, bool, bool) { return nullptr; }
 #endif

@@ -1,5 +1,7 @@
 // Text in, samples out, through the whole synthesis core with the fixture
-// language: scanner, words, rule sections, batches, smoothing, synthesizer.
+// language (and the American English voice where the synthesizer's forms
+// are compared): scanner, words, rule sections, batches, smoothing,
+// synthesizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "corespeak.h"
+#include "syntstate.h"
 #include "wav/wav.h"
 
 namespace {
@@ -138,4 +141,31 @@ TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
   const std::string bad = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o " +
                           (dir / "no-such-folder" / "x.wav").string() + " moon 2>/dev/null";
   EXPECT_NE(std::system(bad.c_str()), 0);
+}
+
+// The synthesizer's vector form against its scalar form over real speech:
+// the American English voice reading ordinary sentences (vowels, nasals,
+// fricatives, stops, pauses; frames of every kind and runs cut by blocks),
+// sample for sample at both rates.
+TEST(CoreSpeak, VectorAndScalarGeneratorsSpeakTheSameSamples) {
+  if (!synt_wide_available()) GTEST_SKIP() << "no vector instructions on this processor";
+  const std::string text =
+      "Hello. The moon rose over the quiet harbour, and seven fishing boats came home with the tide. "
+      "She said: \"Please fetch the jar of strawberry jam from the shelf, then shut the window.\" "
+      "Numbers such as 1987 and 42, a question? and an exclamation! Thanks, everyone.";
+  for (int32_t rate : {16000, 22050}) {
+    SCOPED_TRACE(rate);
+    std::vector<int16_t> made[2];
+    for (int32_t form = 0; form < 2; ++form) {
+      CoreSpeaker speaker;
+      std::string error;
+      ASSERT_TRUE(speaker.OpenFile(PRL_ENUS_LANG, rate, &error)) << error;
+      if (form == 1) speaker.Synthesizer()->generator = rate == 16000 ? synt_generate0_16k : synt_generate0;
+      ASSERT_TRUE(speaker.Speak(text, &made[form]));
+    }
+    ASSERT_GT(made[0].size(), static_cast<size_t>(rate) * 5);
+    EXPECT_TRUE(made[0] == made[1]);
+    const auto differ = std::mismatch(made[0].begin(), made[0].end(), made[1].begin(), made[1].end());
+    EXPECT_EQ(differ.first - made[0].begin(), static_cast<std::ptrdiff_t>(made[0].size())) << "first difference";
+  }
 }
