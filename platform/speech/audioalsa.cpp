@@ -19,6 +19,7 @@ struct Alsa {
   decltype(&snd_pcm_writei) pcm_writei = nullptr;
   decltype(&snd_pcm_recover) pcm_recover = nullptr;
   decltype(&snd_pcm_delay) pcm_delay = nullptr;
+  decltype(&snd_pcm_state) pcm_state = nullptr;
   decltype(&snd_pcm_drain) pcm_drain = nullptr;
   decltype(&snd_pcm_drop) pcm_drop = nullptr;
   decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
@@ -42,12 +43,13 @@ const Alsa& LoadAlsa() {
       a.error = std::string("cannot load the ALSA library: ") + (why ? why : "unknown error");
       return a;
     }
-    const bool all =
-        Find(library, "snd_pcm_open", &a.pcm_open) && Find(library, "snd_pcm_set_params", &a.pcm_set_params) &&
-        Find(library, "snd_pcm_writei", &a.pcm_writei) && Find(library, "snd_pcm_recover", &a.pcm_recover) &&
-        Find(library, "snd_pcm_delay", &a.pcm_delay) && Find(library, "snd_pcm_drain", &a.pcm_drain) &&
-        Find(library, "snd_pcm_drop", &a.pcm_drop) && Find(library, "snd_pcm_prepare", &a.pcm_prepare) &&
-        Find(library, "snd_pcm_close", &a.pcm_close) && Find(library, "snd_strerror", &a.strerror);
+    const bool all = Find(library, "snd_pcm_open", &a.pcm_open) &&
+                     Find(library, "snd_pcm_set_params", &a.pcm_set_params) &&
+                     Find(library, "snd_pcm_writei", &a.pcm_writei) &&
+                     Find(library, "snd_pcm_recover", &a.pcm_recover) && Find(library, "snd_pcm_delay", &a.pcm_delay) &&
+                     Find(library, "snd_pcm_state", &a.pcm_state) && Find(library, "snd_pcm_drain", &a.pcm_drain) &&
+                     Find(library, "snd_pcm_drop", &a.pcm_drop) && Find(library, "snd_pcm_prepare", &a.pcm_prepare) &&
+                     Find(library, "snd_pcm_close", &a.pcm_close) && Find(library, "snd_strerror", &a.strerror);
     if (!all) a.error = "the ALSA library lacks a function this program needs";
     return a;
   }();
@@ -101,6 +103,8 @@ class AlsaOutput : public AudioOutput {
     if (!pcm_ || alsa_->pcm_delay(pcm_, &frames) < 0 || frames < 0) return 0;
     return static_cast<size_t>(frames);
   }
+
+  bool Playing() override { return pcm_ && alsa_->pcm_state(pcm_) == SND_PCM_STATE_RUNNING; }
 
   void Drain() override {
     if (pcm_) {

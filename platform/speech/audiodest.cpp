@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,13 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
   CAudioDest(const CAudioDest&) = delete;
   CAudioDest& operator=(const CAudioDest&) = delete;
 
+  // Plays on `output` instead of the one the setup would choose.
+  void UseOutput(std::unique_ptr<AudioOutput> output) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    output_ = std::move(output);
+    configured_ = true;
+  }
+
   // ---- IUnknown ----
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_INVALIDARG;
@@ -140,10 +148,12 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     HRESULT r;
     if (Intercept("Flush", {}, &r)) return r;
     std::lock_guard<std::mutex> lock(mutex_);
+    writeError_ = S_OK;
     if (queue_.empty() && marks_.empty() && !running_) return S_OK;
     played_ += queue_.size();
     queue_.clear();
     marks_.clear();
+    deviceHeld_ = 0;  // what the device holds is dropped
     if (running_) {
       running_ = false;
       PostStopLocked(AUDIOSTOP_FLUSHED);
@@ -199,7 +209,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     if (Intercept("PosnGet", {}, &r)) return r;
     if (!position) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mutex_);
-    *position = played_;
+    *position = HeardLocked();
     return S_OK;
   }
   HRESULT Claim() override {
@@ -210,6 +220,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
       unclaimPending_ = false;
       return S_OK;
     }
+    writeError_ = S_OK;
     if (!output_) output_ = MakeOutputLocked();
     if (output_) {
       if (open_) {
@@ -276,7 +287,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
       std::lock_guard<std::mutex> lock(mutex_);
       const int64_t bytesPerSecond = 2 * static_cast<int64_t>(rate_);
       // Bytes a real-time device holds have left the queue but not played.
-      const int64_t playing = static_cast<int64_t>(played_) - static_cast<int64_t>(deviceHeld_);
+      const int64_t playing = static_cast<int64_t>(HeardLocked());
       const int64_t ahead = static_cast<int64_t>(*position) - playing;
       t += ahead * 10000000 / bytesPerSecond;
     }
@@ -328,12 +339,15 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     if (size == 0) return S_OK;
     if (!data || size % 2 != 0) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mutex_);
+    // The output could not take what it was given before: nothing more goes
+    // to it until a flush or a new claim.
+    if (FAILED(writeError_)) return writeError_;
     if (size > FreeLocked()) return E_FAIL;
     const BYTE* p = static_cast<const BYTE*>(data);
     queue_.insert(queue_.end(), p, p + size);
     KickLocked();
     wake_.notify_all();
-    return S_OK;
+    return writeError_;
   }
   HRESULT BookMark(DWORD markId) override {
     HRESULT r;
@@ -464,6 +478,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     played_ += n;
+    if (output_ && output_->RealTime()) deviceHeld_ += n;  // on its way to the device
     ReportMarksLocked();
     const DWORD space = FreeLocked();
     PostLocked([space](IAudioDestNotifySink* sink) { sink->FreeSpace(space, FALSE); });
@@ -472,7 +487,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
 
   void ReportMarksLocked() {
     if (!claimed_ || !started_) return;
-    while (!marks_.empty() && marks_.front().position <= played_) {
+    while (!marks_.empty() && marks_.front().position <= HeardLocked()) {
       const DWORD id = marks_.front().id;
       marks_.pop_front();
       PostLocked([id](IAudioDestNotifySink* sink) { sink->BookMark(id, FALSE); });
@@ -504,7 +519,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
     if (!output_ || output_->RealTime()) return;
     std::vector<int16_t> samples;
     while (TakeLocked(queue_.size(), samples) > 0) {
-      output_->Write(samples.data(), samples.size());
+      if (!output_->Write(samples.data(), samples.size())) WriteFailedLocked();
       samples.clear();
     }
     if (claimed_ && unclaimPending_ && queue_.empty()) EndClaimLocked(AUDIOSTOP_DRAINED);
@@ -527,10 +542,19 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
         samples.clear();
         TakeLocked(static_cast<size_t>(rate_ / 50) * 2, samples);
         lock.unlock();
-        output_->Write(samples.data(), samples.size());
+        const bool written = output_->Write(samples.data(), samples.size());
         const size_t held = output_->Delay() * 2;
         lock.lock();
+        if (!written) WriteFailedLocked();
         deviceHeld_ = std::min<QWORD>(held, played_);
+        ReportMarksLocked();
+        continue;
+      }
+      // While the device plays what it holds, the position and the marks
+      // follow what is heard.
+      if (deviceHeld_ > 0 && (!marks_.empty() || unclaimPending_) && RefreshHeld(lock)) {
+        ReportMarksLocked();
+        wake_.wait_for(lock, std::chrono::milliseconds(10));
         continue;
       }
       if (claimed_ && unclaimPending_ && queue_.empty()) {
@@ -550,6 +574,26 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
       wake_.wait(lock);
     }
   }
+
+  // Bytes played or flushed, less what a real-time device still holds: the
+  // position the listener has reached.
+  QWORD HeardLocked() const { return played_ - std::min(deviceHeld_, played_); }
+
+  // Asks a real-time device, while it is playing, how much it still holds;
+  // false (nothing changed) when it is not playing.
+  bool RefreshHeld(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    const bool playing = output_->Playing();
+    const size_t held = playing ? output_->Delay() * 2 : 0;
+    lock.lock();
+    if (!playing) return false;
+    deviceHeld_ = std::min<QWORD>(held, played_);
+    return true;
+  }
+
+  // The output refused samples (a full disk, a broken device): they are
+  // lost, and DataSet says so until a flush or a new claim.
+  void WriteFailedLocked() { writeError_ = E_FAIL; }
 
   const Kind kind_;
   std::atomic<ULONG> refs_{1};
@@ -572,6 +616,7 @@ class CAudioDest : public IAudio, public IAudioDest, public IAudioMultiMediaDevi
   bool running_ = false;  // a stretch between AudioStart and AudioStop
   bool unclaimPending_ = false;
   std::string lastError_;
+  HRESULT writeError_ = S_OK;
 
   std::unique_ptr<AudioOutput> output_;
   bool open_ = false;
@@ -694,6 +739,12 @@ HRESULT AudioDestGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 IAudioFake* AudioFakeCreate() { return new CAudioFake(); }
+
+IAudio* AudioDestCreateOnOutput(std::unique_ptr<AudioOutput> output) {
+  auto* dest = new CAudioDest(CAudioDest::Kind::Device);
+  dest->UseOutput(std::move(output));
+  return static_cast<IAudio*>(dest);
+}
 
 std::vector<BYTE> AudioFormatBytes(DWORD samplesPerSecond, WORD channels, WORD bitsPerSample) {
   WAVEFORMATEX f{};

@@ -18,6 +18,8 @@ class AudioOutput {
   virtual bool Write(const int16_t* samples, size_t count) = 0;
   // Samples written that the device has not played yet.
   virtual size_t Delay() { return 0; }
+  // Whether the device is playing now (its delay goes down as time passes).
+  virtual bool Playing() { return false; }
   // Waits until what was written has played.
   virtual void Drain() {}
   // Discards what the device holds and has not played.
@@ -31,3 +33,8 @@ class AudioOutput {
 };
 
 std::unique_ptr<AudioOutput> MakeAlsaOutput(const std::string& pcmName);
+
+// A multimedia audio destination on the given output (for tests of what the
+// destination makes of a device's answers); one reference, for IID_IAudio.
+class IAudio;
+IAudio* AudioDestCreateOnOutput(std::unique_ptr<AudioOutput> output);

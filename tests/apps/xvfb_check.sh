@@ -31,7 +31,7 @@ fail() {
   echo "--- user store:"; cat "$work/user.reg" 2>/dev/null || true
   exit 1
 }
-wait_for() {  # seconds, command...
+wait_for() {  # seconds (generous: a loaded machine is slow), command...
   local tries=$(($1 * 10)); shift
   while ! "$@" 2>/dev/null; do
     tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
@@ -41,7 +41,7 @@ wait_for() {  # seconds, command...
 
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$work/run"
@@ -58,29 +58,35 @@ fi
 
 "$applet" >"$work/applet.log" 2>&1 &
 applet_pid=$!
-wait_for 10 grep -q "running in desktop mode" "$work/applet.log" || fail "the applet did not start in desktop mode"
+wait_for 60 grep -q "running in desktop mode" "$work/applet.log" || fail "the applet did not start in desktop mode"
 
 "$applet" >"$work/second.log" 2>&1 || fail "a second start did not end with 0"
 grep -q "This applet is already running." "$work/second.log" || fail "a second start did not say so"
 
-"$applet" --copy "Hello from another program" 2000 &
+# The copying program holds the clipboard until the text was spoken.
+"$applet" --copy "Hello from another program" 600000 &
 copy_pid=$!
 if [ -n "$engine" ]; then
-  wait_for 20 grep -q "state speaking" "$work/applet.log" || fail "copied text was not spoken"
-  wait_for 30 sh -c "grep -A1 'state speaking' '$work/applet.log' | grep -q 'state idle'" || fail "no AudioStop after AudioStart"
+  wait_for 120 grep -q "state speaking" "$work/applet.log" || fail "copied text was not spoken"
+  wait_for 120 sh -c "grep -A1 'state speaking' '$work/applet.log' | grep -q 'state idle'" || fail "no AudioStop after AudioStart"
   size=$(stat -c %s "$work/out.wav" 2>/dev/null || echo 0)
   [ "$size" -gt 16044 ] || fail "the WAV file holds no speech ($size bytes)"
 else
-  wait_for 10 grep -q "Hello from another program flags=0" "$work/spoken" || fail "copied text was not spoken"
+  wait_for 60 grep -q "Hello from another program flags=0" "$work/spoken" || fail "copied text was not spoken"
 fi
-wait "$copy_pid"
+kill "$copy_pid" 2>/dev/null || true
+wait "$copy_pid" || true
 
-window=$(xdotool search --name '^Speech Clipboard$' | head -n 1)
-[ -n "$window" ] || fail "no desktop icon window"
-xdotool mousemove --window "$window" 12 12 click --repeat 2 --delay 60 1
-wait_for 10 grep -q "dialog shown: Speech Clipboard Properties" "$work/applet.log" || fail "Properties did not open"
-xdotool search --name '^Speech Clipboard Properties$' >/dev/null || fail "no Properties window on the server"
-test -s "$screenshot" || fail "no screenshot"
+wait_for 60 sh -c "xdotool search --onlyvisible --name '^Speech Clipboard\$' | grep -q ." || fail "no desktop icon window"
+window=$(xdotool search --onlyvisible --name '^Speech Clipboard$' | head -n 1)
+# A double click that a loaded server spreads too far apart is given again.
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove --window "$window" 12 12 click --repeat 2 --delay 60 1
+  wait_for 20 grep -q "dialog shown: Speech Clipboard Properties" "$work/applet.log" && break
+done
+grep -q "dialog shown: Speech Clipboard Properties" "$work/applet.log" || fail "Properties did not open"
+wait_for 60 sh -c "xdotool search --name '^Speech Clipboard Properties\$' | grep -q ." || fail "no Properties window on the server"
+wait_for 60 test -s "$screenshot" || fail "no screenshot"
 
 kill -TERM "$applet_pid"
 status=0

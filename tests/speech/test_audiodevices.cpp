@@ -2,6 +2,12 @@
 // them (CoCreateInstance of the multimedia audio destination): a WAV file,
 // written at once or paced, and ALSA on the "null" PCM.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 
 #include <chrono>
 #include <sstream>
@@ -14,6 +20,7 @@
 #include "loop/loop.h"
 #include "scratch_dir.h"
 #include "speech/audiodest.h"
+#include "speech/audiooutput.h"
 #include "wav/wav.h"
 
 namespace {
@@ -257,6 +264,107 @@ TEST_F(AudioDevice, AlsaThreadOutlivingTheLoopPostsNothing) {
   Loop::current()->runUntilIdle();
   EXPECT_EQ(sink_.Take(), "");
   EXPECT_EQ(sink_.refs, 1u);
+}
+
+// A WAV file that cannot be written (here: the process may write no file
+// beyond 8 KiB) makes DataSet fail: at once when the file is written as the
+// data comes, at the latest with the next DataSet when it is paced; a flush
+// lets the destination take data again.
+TEST_F(AudioDevice, AWavFileThatCannotBeWrittenFailsDataSet) {
+  for (bool paced : {false, true}) {
+    SCOPED_TRACE(paced ? "paced" : "as fast as written");
+    ASSERT_EQ(setup_->OutputToFile((dir_ / (paced ? "paced.wav" : "fast.wav")).c_str(), paced ? TRUE : FALSE), S_OK);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{8192, 8192};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      if (audio_->Claim() != S_OK || audio_->Start() != S_OK) _exit(2);
+      const std::vector<int16_t> samples = Ramp(4000);
+      HRESULT hr = S_OK;
+      // Paced: 0.25 s a block, so the writes fail within a few blocks.
+      for (int i = 0; i < 40 && SUCCEEDED(hr); ++i) {
+        DWORD free = 0;
+        while (dest_->FreeSpace(&free, nullptr) == S_OK && free < 8000) usleep(1000);
+        hr = dest_->DataSet(samples.data(), 8000);
+        if (!paced && i == 1 && SUCCEEDED(hr)) _exit(3);  // the second block crosses the limit
+      }
+      if (SUCCEEDED(hr)) _exit(4);
+      if (audio_->Flush() != S_OK || dest_->DataSet(samples.data(), 2) != S_OK) _exit(5);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A device that plays in real time and reports what it still holds: the
+// test decides how much it has played.
+class HeldOutput final : public AudioOutput {
+ public:
+  explicit HeldOutput(std::atomic<size_t>* played) : played_(played) {}
+  bool Open(DWORD, std::string*) override { return true; }
+  bool Write(const int16_t*, size_t count) override {
+    written += count;
+    return true;
+  }
+  size_t Delay() override { return written - std::min<size_t>(*played_, written); }
+  bool Playing() override { return Delay() > 0; }
+  void Close() override {}
+  bool RealTime() const override { return true; }
+  std::atomic<size_t> written{0};
+
+ private:
+  std::atomic<size_t>* played_;
+};
+
+// The position and the bookmarks of a real-time device follow what it has
+// played, not what it was given: a mark is reported once the device has
+// played up to it.
+TEST_F(AudioDevice, PositionAndMarksFollowWhatTheDeviceHasPlayed) {
+  std::atomic<size_t> played{0};
+  auto output = std::make_unique<HeldOutput>(&played);
+  HeldOutput* device = output.get();
+  IAudio* audio = AudioDestCreateOnOutput(std::move(output));
+  void* p = nullptr;
+  ASSERT_EQ(audio->QueryInterface(IID_IAudioDest, &p), S_OK);
+  auto* dest = static_cast<IAudioDest*>(p);
+  ASSERT_EQ(audio->PassNotify(&sink_, IID_IAudioDestNotifySink), S_OK);
+  ASSERT_EQ(audio->Claim(), S_OK);
+  ASSERT_EQ(audio->Start(), S_OK);
+  const std::vector<int16_t> samples = Ramp(1600);
+  ASSERT_EQ(dest->DataSet(samples.data(), 3200), S_OK);
+  ASSERT_EQ(dest->BookMark(1), S_OK);
+  ASSERT_EQ(dest->DataSet(samples.data(), 3200), S_OK);
+  ASSERT_EQ(dest->BookMark(2), S_OK);
+  const auto position = [&] {
+    QWORD at = 0;
+    EXPECT_EQ(audio->PosnGet(&at), S_OK);
+    return at;
+  };
+  ASSERT_TRUE(Loop::current()->runUntil([&] { return device->written == 3200; }, 10000));
+  Loop::current()->runUntil([] { return false; }, 50);
+  EXPECT_EQ(WithoutFreeSpace(sink_.Take()), "start");
+  EXPECT_EQ(position(), 0u);
+
+  played = 1600;
+  EXPECT_TRUE(Loop::current()->runUntil([&] { return sink_.Has("mark1"); }, 10000));
+  EXPECT_EQ(position(), 3200u);
+  EXPECT_EQ(WithoutFreeSpace(sink_.Take()), "mark1");
+
+  played = 3200;
+  EXPECT_EQ(audio->UnClaim(), S_OK);
+  EXPECT_TRUE(Loop::current()->runUntil([&] { return sink_.Has("stop1"); }, 10000));
+  EXPECT_EQ(WithoutFreeSpace(sink_.Take()), "mark2 stop1");
+  EXPECT_EQ(position(), 6400u);
+  EXPECT_EQ(audio->PassNotify(nullptr, IID_IAudioDestNotifySink), S_OK);
+  dest->Release();
+  audio->Release();
 }
 
 }  // namespace
