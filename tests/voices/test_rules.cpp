@@ -5,12 +5,21 @@
 //                                     this share must come out right
 //   rules | section | input | spoken  section run over the input's
 //                                     characters; exactly this result
+//   dictionary | file | step | source...
+//        every step-th word of the pronouncing dictionary `file` (WORD, a
+//        tab, its symbols) is said exactly as listed: from the core lexicon
+//        when it holds the word, else by the letter rules; words that the
+//        hand-written sources define (`word` lines) are left out
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "tables.h"
+#include "tpstr.h"
 #include "voice.h"
 
 namespace {
@@ -46,6 +55,51 @@ TEST(VoiceRules, SectionsGiveTheirTranscriptions) {
   for (const auto &c : cases) {
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(v.apply(static_cast<int32_t>(number(c[0])), c[1]), c[2]) << "section " << c[0] << ": " << c[1];
+  }
+}
+
+std::string joined(const std::string &symbols) {
+  std::string out;
+  for (char c : symbols)
+    if (c != ' ' && c != '\t') out += c;
+  return out;
+}
+
+TEST(VoiceRules, DictionaryWordsKeepTheirPronunciation) {
+  auto cases = rows("rules", "dictionary");
+  if (cases.empty()) GTEST_SKIP() << "no dictionary rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_GE(c.size(), 2u) << "dictionary | file | step | source...";
+    std::set<std::string> hand;
+    for (size_t i = 2; i < c.size(); ++i) {
+      std::ifstream src(std::string(language_dir()) + "/" + c[i]);
+      ASSERT_TRUE(src) << c[i];
+      for (std::string line; std::getline(src, line);) {
+        std::istringstream in(line);
+        std::string kw, word;
+        if (in >> kw >> word && kw == "word") hand.insert(word);
+      }
+    }
+    std::ifstream dict(std::string(language_dir()) + "/" + c[0]);
+    ASSERT_TRUE(dict) << c[0];
+    const auto step = static_cast<size_t>(number(c[1]));
+    ASSERT_GT(step, 0u);
+    size_t n = 0, checked = 0, wrong = 0;
+    for (std::string line; std::getline(dict, line); ++n) {
+      if (n % step) continue;
+      const size_t tab = line.find('\t');
+      ASSERT_NE(tab, std::string::npos) << line;
+      const std::string word = line.substr(0, tab), want = joined(line.substr(tab + 1));
+      if (hand.count(word)) continue;
+      const char *t = lex_find(v.text(), word.c_str());
+      const std::string got = t ? std::string(t, static_cast<size_t>(lex_length(t))) : joined(v.apply(0, word));
+      ++checked;
+      if (got != want && ++wrong <= 10) ADD_FAILURE() << word << ": " << got << " (listed " << want << ")";
+    }
+    EXPECT_GT(checked, 100u);
+    EXPECT_EQ(wrong, 0u) << wrong << " of " << checked << " words";
   }
 }
 
