@@ -23,6 +23,9 @@
 //        over the voiced rhyme of the phrase's last syllable, only the
 //        second falls from its peak by both at least the share in pitch
 //        and the decibels in level
+//   stress-group | words | end | factor
+//        the second voiced stretch (the syllable after the stressed one)
+//        peaks above factor x the first's mean pitch
 //   text-stod-pair | plain text | stød text | pitch share | dB
 //        the same for text through the core
 //   length-pair | short words | long words | end | ratio
@@ -171,6 +174,24 @@ TEST(VoiceProsody, AccentsStepDownAlongThePhrase) {
   }
 }
 
+// A stress group that rises after its stressed syllable: the syllable
+// after it higher than the stressed one.
+TEST(VoiceProsody, SyllableAfterTheStressIsHigher) {
+  auto cases = rows("prosody", "stress-group");
+  if (cases.empty()) GTEST_SKIP() << "no stress-group rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 3u) << "stress-group | words | end | factor";
+    SCOPED_TRACE(c[0]);
+    auto syllables = stretches(pitch_track(v.speak_phrase(c[0], c[1])));
+    ASSERT_GE(syllables.size(), 2u);
+    double mean = 0;
+    for (double x : syllables[0]) mean += x / static_cast<double>(syllables[0].size());
+    EXPECT_GT(peak(syllables[1]), number(c[2]) * mean) << mean << " Hz on the stressed syllable";
+  }
+}
+
 // Before a comma the pitch stays up, as the phrase goes on; at the full stop
 // it ends low.
 TEST(VoiceProsody, CommaEndsHighFullStopLow) {
@@ -311,7 +332,7 @@ struct Rhyme {
 // The voiced frames (a period below 400 Hz and a level within 25 dB of the
 // loudest frame's) round the last frame within 6 dB of the loudest (the
 // last syllable's vowel, in the phrases these rows give): back to the
-// first unvoiced frame, and on to the last voiced one, across gaps of up
+// first unvoiced frame or jump in pitch, and on to the last voiced one, across gaps of up
 // to two frames (a fast fall can hide the period), but without the frames
 // at its end where the voicing dies away into what follows (each more
 // than 3 dB below the one before).
@@ -331,9 +352,13 @@ Rhyme last_rhyme(const std::vector<int16_t> &samples) {
   while (vowel > 0 && level[vowel - 1] < top - 6) --vowel;
   if (vowel == 0) return r;
   size_t begin = vowel - 1, end = vowel;
-  while (begin > 0 && voiced(begin - 1)) --begin;
+  // (not past a jump by a fifth of the pitch, which is no voice's but a
+  // period found in the noise before it)
+  while (begin > 0 && voiced(begin - 1) && std::fabs(pitch[begin - 1] / pitch[begin] - 1) < 0.2) --begin;
   while (voiced(end) || voiced(end + 1) || voiced(end + 2)) ++end;
   while (end > begin + 1 && level[end - 1] < level[end - 2] - 3) --end;
+  for (size_t f = begin; f < end + 3 && f < level.size(); ++f)
+    std::printf("%c%3zu %6.1f %5.1f\n", f < end ? '*' : ' ', f, pitch[f], level[f] - top);
   r.pitch.assign(pitch.begin() + static_cast<long>(begin), pitch.begin() + static_cast<long>(end));
   r.level.assign(level.begin() + static_cast<long>(begin), level.begin() + static_cast<long>(end));
   return r;
