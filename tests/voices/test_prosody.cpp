@@ -330,10 +330,10 @@ struct Rhyme {
 };
 
 // The voiced frames (a period below 400 Hz and a level within 25 dB of the
-// loudest frame's) round the last frame within 6 dB of the loudest (the
-// last syllable's vowel, in the phrases these rows give): back to the
-// first unvoiced frame or jump in pitch, and on to the last voiced one, across gaps of up
-// to two frames (a fast fall can hide the period), but without the frames
+// loudest frame's) round the last voiced frame within 6 dB of the loudest
+// (the last syllable's vowel, in the phrases these rows give): back to the
+// first voiced one and on to the last, across gaps of up to two frames (a
+// fast fall can hide the period), but without the frames
 // at its end where the voicing dies away into what follows (each more
 // than 3 dB below the one before).
 Rhyme last_rhyme(const std::vector<int16_t> &samples) {
@@ -349,16 +349,19 @@ Rhyme last_rhyme(const std::vector<int16_t> &samples) {
   const double top = *std::max_element(level.begin(), level.end());
   auto voiced = [&](size_t f) { return f < level.size() && pitch[f] > 0 && level[f] > top - 25; };
   size_t vowel = level.size();
-  while (vowel > 0 && level[vowel - 1] < top - 6) --vowel;
+  while (vowel > 0 && !(level[vowel - 1] >= top - 6 && voiced(vowel - 1))) --vowel;
   if (vowel == 0) return r;
   size_t begin = vowel - 1, end = vowel;
-  // (not past a jump by a fifth of the pitch, which is no voice's but a
-  // period found in the noise before it)
-  while (begin > 0 && voiced(begin - 1) && std::fabs(pitch[begin - 1] / pitch[begin] - 1) < 0.2) --begin;
+  // Back across gaps of up to two frames too, but not past a jump by a
+  // fifth of the pitch, which is no voice's but a period found in the noise
+  // before it.
+  for (size_t f = begin; f-- > 0 && begin - f <= 3;) {
+    if (!voiced(f)) continue;
+    if (std::fabs(pitch[f] / pitch[begin] - 1) >= 0.2) break;
+    begin = f;
+  }
   while (voiced(end) || voiced(end + 1) || voiced(end + 2)) ++end;
   while (end > begin + 1 && level[end - 1] < level[end - 2] - 3) --end;
-  for (size_t f = begin; f < end + 3 && f < level.size(); ++f)
-    std::printf("%c%3zu %6.1f %5.1f\n", f < end ? '*' : ' ', f, pitch[f], level[f] - top);
   r.pitch.assign(pitch.begin() + static_cast<long>(begin), pitch.begin() + static_cast<long>(end));
   r.level.assign(level.begin() + static_cast<long>(begin), level.begin() + static_cast<long>(end));
   return r;
