@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,8 +129,9 @@ TEST(LangcDumpExact, LineNumbersOfTheReasonsAreThoseOfTheText) {
 TEST(LangcDumpExact, CommandWritesTheTextAndExitsWithThree) {
   std::vector<uint8_t> bad = compile_ok(kSource).bytes;
   kDamage[5].apply(bad);  // the speaker name
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "/damaged.prl", out = dir + "/damaged.lang", err = dir + "/damaged.err";
+  // Names of this process's own, so builds testing side by side do not share them.
+  const std::string base = ::testing::TempDir() + "/damaged-" + std::to_string(getpid());
+  const std::string in = base + ".prl", out = base + ".lang", err = base + ".err";
   std::ofstream(in, std::ios::binary)
       .write(reinterpret_cast<const char *>(bad.data()), static_cast<std::streamsize>(bad.size()));
   const std::string cmd = std::string(PRL_LANGC_EXE) + " dump " + in + " -o " + out + " 2>" + err;
@@ -147,6 +149,7 @@ TEST(LangcDumpExact, CommandWritesTheTextAndExitsWithThree) {
   const int ok = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(ok));
   EXPECT_EQ(WEXITSTATUS(ok), 0);
+  for (const std::string &f : {in, out, err}) std::remove(f.c_str());
 }
 
 }  // namespace
