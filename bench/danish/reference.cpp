@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,27 +21,6 @@ namespace {
 struct Row {
   std::string kind, phenomenon, word, spoken;
 };
-
-std::string Trim(const std::string &s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-// UTF-8 (the table's text) to Latin-1 (the voice's input).
-std::string Latin1(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-      out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)));
-      ++i;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> Split(const std::string &s) {
   std::vector<std::string> out;
@@ -92,19 +70,13 @@ int main(int argc, char **argv) {
     else
       path = argv[i];
   }
-  std::ifstream in(path);
-  if (!in) {
+  std::vector<std::vector<std::string>> fields;
+  if (!danish::ReadReference(path, &fields)) {
     std::fprintf(stderr, "prl-da-reference: cannot read %s\n", path.c_str());
     return 1;
   }
   std::vector<Row> list;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    std::istringstream fields(line);
-    std::string field;
-    while (std::getline(fields, field, '|')) f.push_back(Trim(field));
+  for (const auto &f : fields) {
     if (f.size() != 4 || (f[0] != "check" && f[0] != "ref")) continue;
     list.push_back({f[0], f[1], f[2], f[3]});
   }
@@ -115,7 +87,7 @@ int main(int argc, char **argv) {
   }
   Score a, b;
   for (const Row &r : list) {
-    const std::string text = Latin1(r.word);
+    const std::string text = danish::Latin1(r.word);
     const std::string got_a = with.Say(text), got_b = without.Say(text);
     a.Add(r.spoken, got_a);
     b.Add(r.spoken, got_b);

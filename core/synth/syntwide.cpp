@@ -136,6 +136,31 @@ SYNT_WIDE inline void pair_advance_some(pair_lanes &v, __m128i out, int32_t t, i
   v.y1 = _mm_blendv_epi8(v.y1, out, on);
 }
 
+// The frication branch's coefficients and histories in its pair of lanes.
+SYNT_WIDE inline pair_lanes pair_load(const synt_coef0 &k, const synt_gen0 &g) {
+  pair_lanes v;
+  v.a = _mm_set_epi64x(k.fric1.a, k.fric2.a);
+  v.m = _mm_set_epi64x(k.fric1.m, k.fric2.m);
+  v.h = _mm_set_epi64x(k.fric1.h, k.fric2.h);
+  v.lag = _mm_set_epi64x(1, 0);
+  v.y1 = _mm_set_epi64x(g.fric1.y1, g.fric2.y1);
+  v.y2 = _mm_set_epi64x(g.fric1.y2, g.fric2.y2);
+  return v;
+}
+
+// The end of a run: the frication branch's histories, the sources and the
+// tilt back into the generator's state.
+SYNT_WIDE inline void store_rest(synt_gen0 &g, const pair_lanes &fric, const source &src, int32_t tilt) {
+  alignas(16) int64_t f1[2], f2[2];
+  _mm_store_si128(reinterpret_cast<__m128i *>(f1), fric.y1);
+  _mm_store_si128(reinterpret_cast<__m128i *>(f2), fric.y2);
+  g.fric2 = {static_cast<int32_t>(f2[0]), static_cast<int32_t>(f1[0])};
+  g.fric1 = {static_cast<int32_t>(f2[1]), static_cast<int32_t>(f1[1])};
+  g.pitch_counter = src.counter;
+  g.noise = static_cast<int32_t>(src.noise_reg);
+  g.tilt = tilt;
+}
+
 // The end of one sample: the cascade's and the parallel branches' outputs
 // summed (sums modulo 2^32, so their order does not matter), tilt, limiter.
 template <int32_t kTiltFactor>
@@ -185,12 +210,7 @@ struct wide_run {
     even.y2 = load4(c[0].y2, c[2].y2, c[4].y2, c[6].y2);
     odd.y1 = load4(c[1].y1, c[3].y1, c[5].y1, g.nasal.y1);
     odd.y2 = load4(c[1].y2, c[3].y2, c[5].y2, g.nasal.y2);
-    fric.a = _mm_set_epi64x(k.fric1.a, k.fric2.a);
-    fric.m = _mm_set_epi64x(k.fric1.m, k.fric2.m);
-    fric.h = _mm_set_epi64x(k.fric1.h, k.fric2.h);
-    fric.lag = _mm_set_epi64x(1, 0);
-    fric.y1 = _mm_set_epi64x(g.fric1.y1, g.fric2.y1);
-    fric.y2 = _mm_set_epi64x(g.fric1.y2, g.fric2.y2);
+    fric = pair_load(k, g);
     src = {g.pitch_counter, static_cast<uint32_t>(g.noise)};
     tilt = g.tilt;
   }
@@ -271,14 +291,7 @@ struct wide_run {
       if (j < 3) g.cascade[2 * j + 1] = {static_cast<int32_t>(o2[j]), static_cast<int32_t>(o1[j])};
     }
     g.nasal = {static_cast<int32_t>(o2[3]), static_cast<int32_t>(o1[3])};
-    alignas(16) int64_t f1[2], f2[2];
-    _mm_store_si128(reinterpret_cast<__m128i *>(f1), fric.y1);
-    _mm_store_si128(reinterpret_cast<__m128i *>(f2), fric.y2);
-    g.fric2 = {static_cast<int32_t>(f2[0]), static_cast<int32_t>(f1[0])};
-    g.fric1 = {static_cast<int32_t>(f2[1]), static_cast<int32_t>(f1[1])};
-    g.pitch_counter = src.counter;
-    g.noise = static_cast<int32_t>(src.noise_reg);
-    g.tilt = tilt;
+    store_rest(g, fric, src, tilt);
   }
 };
 
@@ -300,13 +313,7 @@ SYNT_WIDE inline int32_t fricative_sum(const synt_coef0 &k, int32_t ya, __m128i 
 template <int32_t kFricationFactor, int32_t kTiltFactor>
 SYNT_WIDE void run_fricative(const synt_coef0 &k, synt_gen0 &g, int16_t *buffer, int32_t m) {
   if (m <= 0) return;
-  pair_lanes fric;
-  fric.a = _mm_set_epi64x(k.fric1.a, k.fric2.a);
-  fric.m = _mm_set_epi64x(k.fric1.m, k.fric2.m);
-  fric.h = _mm_set_epi64x(k.fric1.h, k.fric2.h);
-  fric.lag = _mm_set_epi64x(1, 0);
-  fric.y1 = _mm_set_epi64x(g.fric1.y1, g.fric2.y1);
-  fric.y2 = _mm_set_epi64x(g.fric1.y2, g.fric2.y2);
+  pair_lanes fric = pair_load(k, g);
   source src{g.pitch_counter, static_cast<uint32_t>(g.noise)};
   int32_t tilt = g.tilt;
   int32_t cascade_in, nasal_in, fric_in;
@@ -324,15 +331,7 @@ SYNT_WIDE void run_fricative(const synt_coef0 &k, synt_gen0 &g, int16_t *buffer,
   out = pair_step(fric, 0);
   pair_advance_some(fric, out, m, m);  // step m: the first lane waits
   buffer[m - 1] = finish<kTiltFactor>(k, tilt, fricative_sum(k, ya, out));
-
-  alignas(16) int64_t f1[2], f2[2];
-  _mm_store_si128(reinterpret_cast<__m128i *>(f1), fric.y1);
-  _mm_store_si128(reinterpret_cast<__m128i *>(f2), fric.y2);
-  g.fric2 = {static_cast<int32_t>(f2[0]), static_cast<int32_t>(f1[0])};
-  g.fric1 = {static_cast<int32_t>(f2[1]), static_cast<int32_t>(f1[1])};
-  g.pitch_counter = src.counter;
-  g.noise = static_cast<int32_t>(src.noise_reg);
-  g.tilt = tilt;
+  store_rest(g, fric, src, tilt);
 }
 }  // namespace
 

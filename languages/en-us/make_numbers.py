@@ -56,6 +56,18 @@ CARDINAL_BEFORE = ["ch ae p t er", "p aa r t", "v aa l y uw m", "b uh k", "ae k 
                    "w ao r", "s eh k sH ax n", "f ey z", "t ay p", "k l ae s", "l eh v ax l"]
 
 
+def short_break(most):
+    """The end of a rule that makes a full stop a short break: up to `most`
+    sounds, then a separator and a syllable mark if there, then the stop."""
+    return [f"  CW_REPEAT_ELEM 1 {most} {{[sound]}}",
+            f"  CW_OPT_CODE {SEP}",
+            '  CW_OPT_CODE "@@"',
+            "  CW_FOCUS_CODE .",
+            '  CW_REPLACE 1 "@_"',
+            "  CW_CHANGED",
+            "end"]
+
+
 def phrase_rules():
     """Section 5, before the stress and prosody rules: the marks that the
     token rules and the lexicon leave (number ends, letters, abbreviations,
@@ -109,13 +121,7 @@ def phrase_rules():
            '  CW_SCAN_CODE "#n"',
            f"  CW_MATCH_CODE {SEP}",
            '  CW_MATCH_CODE "#L"',
-           "  CW_REPEAT_ELEM 1 4 {[sound]}",
-           f"  CW_OPT_CODE {SEP}",
-           '  CW_OPT_CODE "@@"',
-           "  CW_FOCUS_CODE .",
-           '  CW_REPLACE 1 "@_"',
-           "  CW_CHANGED",
-           "end",
+           *short_break(4),
            'rewrite "#n" ->',
            "",
            "# A full stop after an abbreviation of a title (Dr. Smith), or after a",
@@ -123,24 +129,12 @@ def phrase_rules():
            "# sentence.",
            "rule",
            '  CW_SCAN_CODE "#A"',
-           "  CW_REPEAT_ELEM 1 12 {[sound]}",
-           f"  CW_OPT_CODE {SEP}",
-           '  CW_OPT_CODE "@@"',
-           "  CW_FOCUS_CODE .",
-           '  CW_REPLACE 1 "@_"',
-           "  CW_CHANGED",
-           "end",
+           *short_break(12),
            "rule",
            "  CW_GOTO_FIRST",
            f"  CW_MATCH_CODE {SEP}",
            '  CW_MATCH_CODE "#L"',
-           "  CW_REPEAT_ELEM 1 8 {[sound]}",
-           f"  CW_OPT_CODE {SEP}",
-           '  CW_OPT_CODE "@@"',
-           "  CW_FOCUS_CODE .",
-           '  CW_REPLACE 1 "@_"',
-           "  CW_CHANGED",
-           "end",
+           *short_break(8),
            'rewrite "#A" ->',
            'rewrite "#L" ->',
            "",

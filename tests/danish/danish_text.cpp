@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "contwork.h"
+#include "language_file.h"
 #include "opbatch.h"
 #include "tpchar.h"
 #include "tpelem.h"
@@ -31,7 +32,42 @@ std::string SymbolOf(tts_context *ctx, phoneme_element *e) {
   return symbol;
 }
 
+std::string Trim(const std::string &s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
 }  // namespace
+
+bool ReadReference(const std::string &path, std::vector<std::vector<std::string>> *rows) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, '|')) f.push_back(Trim(field));
+    rows->push_back(f);
+  }
+  return true;
+}
+
+std::string Latin1(const std::string &s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+      out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)));
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
 
 Entry Analyser() {
   static Entry entry = [] {
@@ -44,14 +80,7 @@ Entry Analyser() {
 }
 
 DanishText::DanishText(bool with_analyser) {
-  std::ifstream in(PRL_DANISH_FILE, std::ios::binary);
-  file_.assign(std::istreambuf_iterator<char>(in), {});
-  if (file_.size() <= 512) return;
-  uint8_t *image = file_.data() + 512;
-  if (tts_check_rules(image, file_.size() - 512) != TTS_RULES_OK) return;
-  tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image));
-  if (tts_init(&text_, 5000) != 0) return;
-  if (tts_ctrl(text_, CMD_RULES, reinterpret_cast<intptr_t>(image)) != 0) return;
+  if (!bind_language_file(PRL_DANISH_FILE, &file_, &text_)) return;
   tts_ctrl(text_, CMD_CHARSET, 2);  // Latin-1 text
   tts_ctrl(text_, CMD_HOLD, 1);     // a finished utterance waits to be taken
   if (with_analyser) {

@@ -19,6 +19,14 @@ namespace danish {
 
 using Entry = const char *(*)(void *user, const char *symbols, int32_t zero);
 
+// The reference list of Standard Danish (kind | phenomenon | word |
+// transcription): each line neither empty nor a comment, its fields split
+// at "|" and trimmed of spaces and tabs. False when the file cannot be read.
+bool ReadReference(const std::string &path, std::vector<std::vector<std::string>> *rows);
+
+// UTF-8 text (the reference list's) as the Latin-1 text the voice reads.
+std::string Latin1(const std::string &s);
+
 // The analyser library, loaded once per process and kept.
 Entry Analyser();
 

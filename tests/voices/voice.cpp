@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "contwork.h"
+#include "language_file.h"
 #include "opbatch.h"
 #include "opsmooth.h"
 #include "synt.h"
@@ -37,14 +36,7 @@ int32_t frame_word(int32_t entry) { return synt_table_a[entry].position; }
 double index_hz(int32_t index) { return synt_freq_scale[std::clamp<int32_t>(index, 0, SYNT_FREQS - 1)]; }
 
 Voice::Voice() {
-  std::ifstream in(voice_tables::language_file(), std::ios::binary);
-  file_.assign(std::istreambuf_iterator<char>(in), {});
-  if (file_.size() <= 512) return;
-  uint8_t *image = file_.data() + 512;
-  if (tts_check_rules(image, file_.size() - 512) != TTS_RULES_OK) return;
-  tts_ctrl(nullptr, CMD_SWAP_RULES, reinterpret_cast<intptr_t>(image));
-  if (tts_init(&text_, 5000) != 0) return;
-  if (tts_ctrl(text_, CMD_RULES, reinterpret_cast<intptr_t>(image)) != 0) return;
+  if (!bind_language_file(voice_tables::language_file(), &file_, &text_)) return;
   if (opb_init(text_, &out_) != 0) return;
   if (synt_ctrl(&synt_, SYNT_CREATE, 0) != 0) return;
   synt_ctrl(synt_, SYNT_SAMPLE_RATE, kRate);
