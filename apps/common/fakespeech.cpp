@@ -359,41 +359,38 @@ HRESULT FakeEngine::ReadingModeSet(WORD mode) {
   return S_OK;
 }
 
-HRESULT FakeEngine::AttributeGet(WORD index, DWORD* value) {
-  world_->Log("AttributeGet " + std::to_string(index));
+HRESULT FakeEngine::TableGet(const char* op, const DWORD* table, WORD index, DWORD* value) {
+  world_->Log(std::string(op) + " " + std::to_string(index));
   if (value == nullptr) return E_INVALIDARG;
   *value = 0;
   if (index < 1 || index > 3) return E_INVALIDARG;
-  const HRESULT hr = world_->EngineResult("AttributeGet", name_);
+  const HRESULT hr = world_->EngineResult(op, name_);
   if (FAILED(hr)) return hr;
-  *value = attribute[index];
+  *value = table[index];
   return S_OK;
 }
 
-HRESULT FakeEngine::AttributeSet(WORD index, DWORD value) {
-  world_->Log("AttributeSet " + std::to_string(index) + " " + std::to_string(value));
+HRESULT FakeEngine::TableSetCheck(const char* op, WORD index, DWORD value) {
+  world_->Log(std::string(op) + " " + std::to_string(index) + " " + std::to_string(value));
   if (index < 1 || index > 3) return E_INVALIDARG;
-  const HRESULT hr = world_->EngineResult("AttributeSet", name_);
+  return world_->EngineResult(op, name_);
+}
+
+HRESULT FakeEngine::AttributeGet(WORD index, DWORD* value) { return TableGet("AttributeGet", attribute, index, value); }
+
+HRESULT FakeEngine::AttributeSet(WORD index, DWORD value) {
+  const HRESULT hr = TableSetCheck("AttributeSet", index, value);
   if (FAILED(hr)) return hr;
   attribute[index] = index == 2 ? (value != 0 ? 1 : 0) : value;
   return S_OK;
 }
 
 HRESULT FakeEngine::VoiceParameterGet(WORD index, DWORD* value) {
-  world_->Log("VoiceParameterGet " + std::to_string(index));
-  if (value == nullptr) return E_INVALIDARG;
-  *value = 0;
-  if (index < 1 || index > 3) return E_INVALIDARG;
-  const HRESULT hr = world_->EngineResult("VoiceParameterGet", name_);
-  if (FAILED(hr)) return hr;
-  *value = voice[index];
-  return S_OK;
+  return TableGet("VoiceParameterGet", voice, index, value);
 }
 
 HRESULT FakeEngine::VoiceParameterSet(WORD index, DWORD value) {
-  world_->Log("VoiceParameterSet " + std::to_string(index) + " " + std::to_string(value));
-  if (index < 1 || index > 3) return E_INVALIDARG;
-  const HRESULT hr = world_->EngineResult("VoiceParameterSet", name_);
+  const HRESULT hr = TableSetCheck("VoiceParameterSet", index, value);
   if (FAILED(hr)) return hr;
   voice[index] = value;
   return S_OK;

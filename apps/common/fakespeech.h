@@ -158,6 +158,11 @@ class FakeEngine : public ITTSCentralA, public ITTSDialogsA, public ITTSPrlAttri
   virtual ~FakeEngine();
   HRESULT Simple(const char* op);
   HRESULT Dialog(const char* op, void* parent);
+  // One of the two tables of private values: index 1 to 3, the call logged
+  // as op with its arguments and its result taken from the script.
+  HRESULT TableGet(const char* op, const DWORD* table, WORD index, DWORD* value);
+  // The checks of a store into such a table; on success the caller stores.
+  HRESULT TableSetCheck(const char* op, WORD index, DWORD value);
 
   FakeSpeech* world_;
   TTSMODEINFOA mode_;

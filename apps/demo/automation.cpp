@@ -7,20 +7,17 @@
 
 namespace {
 
-// A text document made for an automation client: no window of its own.
-class CTextDocObject final : public IUnknown {
+// QueryInterface and reference counting of an object with one interface
+// besides IUnknown; the last Release deletes it.
+template <typename Interface>
+class CSingleInterface : public Interface {
  public:
-  explicit CTextDocObject(CDemoAutomation& owner)
-      : owner_(owner), doc_(std::make_unique<CTextDoc>(QStringLiteral("Text"), nullptr)) {
-    owner_.Lock();
-    owner_.DocumentMade();
-  }
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IPrlDemoDocument) return E_NOINTERFACE;
-    *object = static_cast<IUnknown*>(this);
-    AddRef();
+    if (iid != IID_IUnknown && iid != iid_) return E_NOINTERFACE;
+    *object = static_cast<Interface*>(this);
+    this->AddRef();
     return S_OK;
   }
   ULONG AddRef() override { return ++refs_; }
@@ -28,6 +25,26 @@ class CTextDocObject final : public IUnknown {
     const ULONG left = --refs_;
     if (left == 0) delete this;
     return left;
+  }
+
+ protected:
+  explicit CSingleInterface(const IID& iid) : iid_(iid) {}
+  virtual ~CSingleInterface() = default;
+
+ private:
+  const IID& iid_;
+  std::atomic<ULONG> refs_{1};
+};
+
+// A text document made for an automation client: no window of its own.
+class CTextDocObject final : public CSingleInterface<IUnknown> {
+ public:
+  explicit CTextDocObject(CDemoAutomation& owner)
+      : CSingleInterface(IID_IPrlDemoDocument),
+        owner_(owner),
+        doc_(std::make_unique<CTextDoc>(QStringLiteral("Text"), nullptr)) {
+    owner_.Lock();
+    owner_.DocumentMade();
   }
 
  private:
@@ -37,26 +54,11 @@ class CTextDocObject final : public IUnknown {
   }
   CDemoAutomation& owner_;
   std::unique_ptr<CTextDoc> doc_;
-  std::atomic<ULONG> refs_{1};
 };
 
-class CDocFactory final : public IClassFactory {
+class CDocFactory final : public CSingleInterface<IClassFactory> {
  public:
-  explicit CDocFactory(CDemoAutomation& owner) : owner_(owner) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit CDocFactory(CDemoAutomation& owner) : CSingleInterface(IID_IClassFactory), owner_(owner) {}
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
@@ -78,7 +80,6 @@ class CDocFactory final : public IClassFactory {
  private:
   ~CDocFactory() = default;
   CDemoAutomation& owner_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

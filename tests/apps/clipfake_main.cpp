@@ -21,31 +21,7 @@
 #include "clipboard/clipmain.h"
 #include "clipboard/mainwin.h"
 #include "common/fakespeech.h"
-#include "speech/audiodest.h"
-
-namespace {
-
-// The real runtime, with the audio destination sent to a WAV file.
-class WavComHost : public ComHost {
- public:
-  explicit WavComHost(QByteArray path) : path_(std::move(path)) {}
-  HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
-    const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
-    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest) {
-      void* setup = nullptr;
-      if (SUCCEEDED(static_cast<IUnknown*>(*object)->QueryInterface(IID_IAudioPrlSetup, &setup))) {
-        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.constData(), FALSE);
-        static_cast<IAudioPrlSetup*>(setup)->Release();
-      }
-    }
-    return hr;
-  }
-
- private:
-  QByteArray path_;
-};
-
-}  // namespace
+#include "wav_comhost.h"
 
 // Under the leak checker: the font configuration and D-Bus libraries keep
 // caches for the life of the process.
@@ -102,7 +78,7 @@ int main(int argc, char** argv) {
     watch.start(100);
   };
   const QByteArray wav = qgetenv("PRL_CLIPFAKE_WAV");
-  WavComHost real(wav);
+  WavComHost real(wav.toStdString());
   const int status = ClipMain(wav.isEmpty() ? static_cast<IComHost&>(speech) : real, options);
   std::printf("ended with %d, %d objects alive\n", status, speech.live());
   return status;

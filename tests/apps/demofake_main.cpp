@@ -26,7 +26,7 @@
 #include "common/fakespeech.h"
 #include "demo/automation.h"
 #include "demo/demomain.h"
-#include "speech/audiodest.h"
+#include "wav_comhost.h"
 
 #if defined(PRL_DEMO_XKB)
 #include <QtGui/qguiapplication_platform.h>
@@ -34,25 +34,6 @@
 #endif
 
 namespace {
-
-class WavComHost : public ComHost {
- public:
-  explicit WavComHost(QByteArray path) : path_(std::move(path)) {}
-  HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
-    const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
-    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest && path_ != "device") {
-      void* setup = nullptr;
-      if (SUCCEEDED(static_cast<IUnknown*>(*object)->QueryInterface(IID_IAudioPrlSetup, &setup))) {
-        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.constData(), FALSE);
-        static_cast<IAudioPrlSetup*>(setup)->Release();
-      }
-    }
-    return hr;
-  }
-
- private:
-  QByteArray path_;
-};
 
 void Say(const QString& line) {
   std::printf("%s\n", line.toUtf8().constData());
@@ -152,7 +133,7 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("spoken: %1 flags=%2").arg(QString::fromLatin1(bytes.c_str())).arg(flags));
   };
   const QByteArray wav = qgetenv("PRL_DEMOFAKE_WAV");
-  WavComHost real(wav);
+  WavComHost real(wav.toStdString());
   std::unique_ptr<Walk> walk;
   DemoOptions options;
   options.ui.message = [](QWidget*, const QString& text) { Say(QStringLiteral("message: ") + text); };

@@ -13,35 +13,14 @@
 
 #include "clipboard/clipapplet.h"
 #include "common/modeid.h"
+#include "engine_fixture.h"
 #include "loop/loop.h"
 #include "registry/registry.h"
-#include "speech/audiodest.h"
 #include "wav/wav.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The real runtime, with the audio destination sent to a WAV file.
-class WavComHost : public ComHost {
- public:
-  explicit WavComHost(std::string path) : path_(std::move(path)) {}
-  HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
-    const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
-    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest) {
-      void* setup = nullptr;
-      auto* unknown = static_cast<IUnknown*>(*object);
-      if (SUCCEEDED(unknown->QueryInterface(IID_IAudioPrlSetup, &setup))) {
-        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.c_str(), FALSE);
-        static_cast<IAudioPrlSetup*>(setup)->Release();
-      }
-    }
-    return hr;
-  }
-
- private:
-  std::string path_;
-};
 
 class IconLog : public IAppletWindow {
  public:
@@ -56,17 +35,10 @@ class IconLog : public IAppletWindow {
 
 const GUID kSecondMode{0x5b3e7a30, 0x4c2d, 0x11d4, {0x9e, 0x21, 0x00, 0xa0, 0xc9, 0x3f, 0x6b, 0x10}};
 
-class ClipEngine : public ::testing::Test {
+class ClipEngine : public EngineStoreTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/prl-clipengine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    setenv("PRL470_MACHINE_REG", (root_ + "/machine.reg").c_str(), 1);
-    setenv("PRL470_USER_REG", (root_ + "/user.reg").c_str(), 1);
-    std::ifstream in(PRL_ENUS_REG, std::ios::binary);
-    std::string reg(std::istreambuf_iterator<char>(in), {});
-    // The same voice once more as a second mode.
+  // The same voice once more as a second mode.
+  void EditVoiceRegistry(std::string& reg) override {
     const std::string section = "[HKEY_LOCAL_MACHINE\\Software\\Kestrel-Parlora AB\\Parlora 470\\Modes\\Nathan ";
     const size_t start = reg.find(section);
     ASSERT_NE(start, std::string::npos);
@@ -75,28 +47,7 @@ class ClipEngine : public ::testing::Test {
     second.replace(second.find("Nathan American English]"), 24, "Nathan Second]");
     second.replace(second.find("{5b3e7a20"), 9, "{5b3e7a30");
     reg += "\n" + second + "\n";
-    ASSERT_EQ(RegImportText(reg, "en-us.reg"), 0) << RegGetLastErrorText();
-    const std::string dir = fs::path(PRL_ENUS_LANG).parent_path().string() + "/";
-    std::string escaped;
-    for (char c : dir) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    ASSERT_EQ(
-        RegImportText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Kestrel-Parlora AB\\Parlora 470]\n\"LanguageDir\"=\"" +
-                          escaped + "\"\n",
-                      "dir"),
-        0)
-        << RegGetLastErrorText();
-    const std::string command = std::string(PRL_REGSVR) + " register " + PRL_ENGINE_LIBRARY + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    unsetenv("PRL470_MACHINE_REG");
-    unsetenv("PRL470_USER_REG");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  std::string root_;
 };
 
 TEST_F(ClipEngine, CopiedTextIsSpokenAndTheSavedModeIsTheNextStartsMode) {

@@ -19,6 +19,7 @@
 #include "clipboard/mainwin.h"
 #include "clipboard/singleinstance.h"
 #include "common/qtloop.h"
+#include "offscreen_app.h"
 
 // Under the leak checker: the font configuration library keeps caches for
 // the life of the process.
@@ -26,16 +27,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-QApplication* App() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "apps_qt_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
+QApplication* App() { return OffscreenApp("apps_qt_tests"); }
 
 class FakeTray : public ITrayIcon {
  public:

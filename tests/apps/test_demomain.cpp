@@ -14,6 +14,7 @@
 #include "apps_fixture.h"
 #include "demo/automation.h"
 #include "demo/demomain.h"
+#include "offscreen_app.h"
 
 using namespace demo;
 
@@ -24,16 +25,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-QApplication* App() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "apps_demo_main_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
+QApplication* App() { return OffscreenApp("apps_demo_main_tests"); }
 
 class DemoMainTest : public AppsTest {
  protected:

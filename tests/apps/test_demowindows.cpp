@@ -28,6 +28,7 @@
 #include "demo/aboutdlg.h"
 #include "demo/helpviews.h"
 #include "demo/mainframe.h"
+#include "offscreen_app.h"
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
@@ -38,16 +39,7 @@ using namespace demo;
 
 namespace {
 
-QApplication* App() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "apps_demo_qt_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
+QApplication* App() { return OffscreenApp("apps_demo_qt_tests"); }
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);

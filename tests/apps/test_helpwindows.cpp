@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "demo/helpviews.h"
+#include "offscreen_app.h"
 
 // Under the leak checker: the font configuration library keeps caches for
 // the life of the process.
@@ -18,23 +19,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-QApplication* App() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "apps_help_qt_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
-template <typename T>
-T* Child(QWidget& dialog, const char* name) {
-  T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
+QApplication* App() { return OffscreenApp("apps_help_qt_tests"); }
 
 QString Label(QWidget& dialog, const char* name) { return Child<QLabel>(dialog, name)->text(); }
 

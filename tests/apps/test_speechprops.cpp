@@ -15,44 +15,14 @@
 #include "common/enginetext.h"
 #include "demo/demoengine.h"
 #include "demo/speechprops.h"
+#include "demo_noframe.h"
+#include "offscreen_app.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
-QApplication* App() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "apps_props_qt_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
-template <typename T>
-T* Child(QWidget& dialog, const char* name) {
-  T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
-class NoFrame : public IDemoFrame {
- public:
-  void ComboReset() override {}
-  void ComboAdd(const std::string&) override {}
-  void ComboSelect(int) override {}
-  int ComboSelection() const override { return 0; }
-  bool HasActiveText() const override { return false; }
-  std::u16string ActiveText() const override { return {}; }
-  void ActiveSelection(int32_t* s, int32_t* e) const override { *s = *e = 0; }
-  bool TaggedText() const override { return false; }
-  void MessageBox(const std::string&) override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  void* DialogParent() override { return nullptr; }
-};
+QApplication* App() { return OffscreenApp("apps_props_qt_tests"); }
 
 class SpeechProps : public AppsTest {
  protected:

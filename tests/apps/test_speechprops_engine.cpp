@@ -16,8 +16,10 @@
 
 #include "demo/demoengine.h"
 #include "demo/speechprops.h"
+#include "demo_noframe.h"
+#include "engine_fixture.h"
+#include "offscreen_app.h"
 #include "registry/registry.h"
-#include "speech/audiodest.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -25,88 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication* App() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "apps_props_engine_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
+QApplication* App() { return OffscreenApp("apps_props_engine_tests"); }
 
-// The real runtime, with the audio destination sent to a WAV file.
-class WavComHost : public ComHost {
- public:
-  explicit WavComHost(std::string path) : path_(std::move(path)) {}
-  HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
-    const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
-    if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest) {
-      void* setup = nullptr;
-      auto* unknown = static_cast<IUnknown*>(*object);
-      if (SUCCEEDED(unknown->QueryInterface(IID_IAudioPrlSetup, &setup))) {
-        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.c_str(), FALSE);
-        static_cast<IAudioPrlSetup*>(setup)->Release();
-      }
-    }
-    return hr;
-  }
-
- private:
-  std::string path_;
-};
-
-class NoFrame : public IDemoFrame {
- public:
-  void ComboReset() override {}
-  void ComboAdd(const std::string&) override {}
-  void ComboSelect(int) override {}
-  int ComboSelection() const override { return 0; }
-  bool HasActiveText() const override { return false; }
-  std::u16string ActiveText() const override { return {}; }
-  void ActiveSelection(int32_t* s, int32_t* e) const override { *s = *e = 0; }
-  bool TaggedText() const override { return false; }
-  void MessageBox(const std::string& text) override { ADD_FAILURE() << text; }
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  void* DialogParent() override { return nullptr; }
-};
-
-class SpeechPropsEngine : public ::testing::Test {
+class SpeechPropsEngine : public EngineStoreTest {
  protected:
   void SetUp() override {
     App();
-    char pattern[] = "/tmp/prl-propsengine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    setenv("PRL470_MACHINE_REG", (root_ + "/machine.reg").c_str(), 1);
-    setenv("PRL470_USER_REG", (root_ + "/user.reg").c_str(), 1);
-    std::ifstream in(PRL_ENUS_REG, std::ios::binary);
-    const std::string reg(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(RegImportText(reg, "en-us.reg"), 0) << RegGetLastErrorText();
-    std::string escaped;
-    for (char c : fs::path(PRL_ENUS_LANG).parent_path().string() + "/") {
-      escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    }
-    ASSERT_EQ(
-        RegImportText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Kestrel-Parlora AB\\Parlora 470]\n\"LanguageDir\"=\"" +
-                          escaped + "\"\n",
-                      "dir"),
-        0)
-        << RegGetLastErrorText();
-    const std::string command = std::string(PRL_REGSVR) + " register " + PRL_ENGINE_LIBRARY + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    EngineStoreTest::SetUp();
   }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    unsetenv("PRL470_MACHINE_REG");
-    unsetenv("PRL470_USER_REG");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  std::string root_;
 };
 
 DWORD EngineRate(ITTSCentralA* engine) {
@@ -120,7 +48,7 @@ DWORD EngineRate(ITTSCentralA* engine) {
 
 TEST_F(SpeechPropsEngine, MovingTheRateSliderChangesTheEnginesRate) {
   WavComHost host(root_ + "/out.wav");
-  NoFrame frame;
+  NoFrame frame(/*messagesFail=*/true);
   CDemoApp app(host);
   {
     CFrameSpeech speech(app, frame);

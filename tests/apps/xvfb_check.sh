@@ -13,51 +13,24 @@ applet=$1
 screenshot=$2
 engine=""
 [ $# -ge 7 ] && engine=yes
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d /tmp/prl-xvfb-XXXXXX)
-xvfb_pid=""
-applet_pid=""
-cleanup() {
-  [ -n "$applet_pid" ] && kill "$applet_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xvfb_common.sh" prl-xvfb
 fail() {
   echo "FAIL: $*"
   echo "--- applet output:"; cat "$work/applet.log" || true
   echo "--- user store:"; cat "$work/user.reg" 2>/dev/null || true
   exit 1
 }
-wait_for() {  # seconds (generous: a loaded machine is slow), command...
-  local tries=$(($1 * 10)); shift
-  while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-export PRL470_USER_REG="$work/user.reg" PRL470_MACHINE_REG="$work/machine.reg"
+start_xvfb 60
 export PRL_CLIPFAKE_SPOKEN="$work/spoken" PRL_CLIPFAKE_SHOT="$screenshot"
 rm -f "$screenshot"
 if [ -n "$engine" ]; then
-  "$3" import "$6" >/dev/null
-  "$3" set 'HKLM\Software\Kestrel-Parlora AB\Parlora 470' LanguageDir "$7/" >/dev/null
-  "$4" register "$5" >/dev/null
+  register_engine "$3" "$4" "$5" "$6" "$7"
   export PRL_CLIPFAKE_WAV="$work/out.wav"
 fi
 
 "$applet" >"$work/applet.log" 2>&1 &
-applet_pid=$!
+app_pid=$!
 wait_for 60 grep -q "running in desktop mode" "$work/applet.log" || fail "the applet did not start in desktop mode"
 
 "$applet" >"$work/second.log" 2>&1 || fail "a second start did not end with 0"
@@ -88,10 +61,10 @@ grep -q "dialog shown: Speech Clipboard Properties" "$work/applet.log" || fail "
 wait_for 60 sh -c "xdotool search --name '^Speech Clipboard Properties\$' | grep -q ." || fail "no Properties window on the server"
 wait_for 60 test -s "$screenshot" || fail "no screenshot"
 
-kill -TERM "$applet_pid"
+kill -TERM "$app_pid"
 status=0
-wait "$applet_pid" || status=$?
-applet_pid=""
+wait "$app_pid" || status=$?
+app_pid=""
 [ "$status" -eq 0 ] || fail "SIGTERM ended the applet with $status"
 grep -q "ended with 0, 0 objects alive" "$work/applet.log" || fail "objects left alive"
 if [ -n "$engine" ]; then

@@ -15,52 +15,25 @@ demo=$1
 shots=$2
 engine=""
 [ $# -ge 7 ] && engine=yes
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d /tmp/prl-xvfb-demo-XXXXXX)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xvfb_common.sh" prl-xvfb-demo
 fail() {
   echo "FAIL: $*"
   echo "--- demo output:"; cat "$work/demo.log" || true
   exit 1
 }
-wait_for() {  # seconds, command...
-  local tries=$(($1 * 10)); shift
-  while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-export PRL470_USER_REG="$work/user.reg" PRL470_MACHINE_REG="$work/machine.reg"
+start_xvfb 10
 mkdir -p "$shots"
 rm -f "$shots/demo-frame.png" "$shots/demo-speech-properties.png"
 export PRL_DEMOFAKE_SHOTS="$shots" PRL_DEMOFAKE_CAPSLOCK=1
 if [ -n "$engine" ]; then
-  "$3" import "$6" >/dev/null
-  "$3" set 'HKLM\Software\Kestrel-Parlora AB\Parlora 470' LanguageDir "$7/" >/dev/null
-  "$4" register "$5" >/dev/null
+  register_engine "$3" "$4" "$5" "$6" "$7"
   export PRL_DEMOFAKE_WAV="$work/out.wav"
 fi
 printf 'Hello from the demo editor.\r\nA second line.' >"$work/story.txt"
 
 "$demo" "$work/story.txt" >"$work/demo.log" 2>&1 &
-demo_pid=$!
+app_pid=$!
 wait_for 20 grep -q "^started: " "$work/demo.log" || fail "the editor did not start"
 grep -q "^started: [1-9][0-9]* modes, title Parlora 470 Speech Application - story.txt" "$work/demo.log" ||
   fail "no document or no modes"
@@ -73,8 +46,8 @@ wait_for 20 grep -q "^dialog shown: Speech Properties$" "$work/demo.log" || fail
 wait_for 40 grep -q "^state idle" "$work/demo.log" || fail "Play did not end"
 grep -q "^state speaking" "$work/demo.log" || fail "Play did not speak"
 status=0
-wait "$demo_pid" || status=$?
-demo_pid=""
+wait "$app_pid" || status=$?
+app_pid=""
 [ "$status" -eq 0 ] || fail "File Exit ended the editor with $status"
 grep -q "ended with 0, 0 objects alive" "$work/demo.log" || fail "objects left alive"
 for shot in demo-frame.png demo-speech-properties.png; do
