@@ -15,6 +15,7 @@
 #include "demo/automation.h"
 #include "demo/demomain.h"
 #include "offscreen_app.h"
+#include "qt_files.h"
 
 using namespace demo;
 
@@ -33,13 +34,7 @@ class DemoMainTest : public AppsTest {
     options_.ui.message = [this](QWidget*, const QString& text) { messages_.append(text); };
     options_.automationGraceMs = 100;
   }
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = dir_q_.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
+  QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir_q_, name, bytes); }
   // Ends the event loop as soon as it runs.
   static void CloseAtOnce(CMainFrame& frame) {
     QTimer::singleShot(0, &frame, [&frame] {

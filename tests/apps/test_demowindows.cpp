@@ -29,6 +29,7 @@
 #include "demo/helpviews.h"
 #include "demo/mainframe.h"
 #include "offscreen_app.h"
+#include "qt_files.h"
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
@@ -59,13 +60,7 @@ class DemoWindows : public AppsTest {
   }
   ~DemoWindows() override { frame_.reset(); }
 
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = dir_q_.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
+  QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir_q_, name, bytes); }
   void StartEngine() {
     ASSERT_TRUE(demo_.StartEngine());
     frame_->UpdateCommands();
