@@ -29,12 +29,7 @@ void CopyText(char* field, size_t size, const char* text) {
 
 }  // namespace
 
-std::string ModeIdFormat(const GUID& id) {
-  char text[kGuidTextLength + 1];
-  std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
-                id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
-  return text;
-}
+std::string ModeIdFormat(const GUID& id) { return GuidFormat(id); }
 
 bool ModeIdParse(std::string_view text, GUID* id) {
   if (text.size() != kGuidTextLength || id == nullptr) return false;

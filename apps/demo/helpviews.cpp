@@ -50,6 +50,16 @@ QHBoxLayout* CloseRow(QDialog* dialog) {
   return row;
 }
 
+// The tab bar on top of its panel, the Close button below.
+void TabbedLayout(QDialog* dialog, QTabBar* tabs, QWidget* panel) {
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setSpacing(0);
+  layout->addWidget(tabs);
+  layout->addWidget(panel, 1);
+  layout->addSpacing(8);
+  layout->addLayout(CloseRow(dialog));
+}
+
 QTabBar* TabBar(QWidget* parent) {
   auto* tabs = new QTabBar(parent);
   tabs->setObjectName(QString::fromLatin1(kHelpTabs));
@@ -170,12 +180,7 @@ COleInterfacesDlg::COleInterfacesDlg(QWidget* parent) : QDialog(parent) {
   inner->addWidget(description_);
   inner->addWidget(new QLabel(QStringLiteral("Example"), panel));
   inner->addWidget(example_, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(panel, 1);
-  layout->addSpacing(8);
-  layout->addLayout(CloseRow(this));
+  TabbedLayout(this, tabs_, panel);
 
   {
     const QSignalBlocker block(tabs_);
@@ -210,12 +215,7 @@ CControlTagsDlg::CControlTagsDlg(QWidget* parent) : QDialog(parent) {
   inner->addWidget(description_);
   inner->addWidget(new QLabel(QStringLiteral("Example"), panel));
   inner->addWidget(example_, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(panel, 1);
-  layout->addSpacing(8);
-  layout->addLayout(CloseRow(this));
+  TabbedLayout(this, tabs_, panel);
 
   {
     const QSignalBlocker block(tabs_);
