@@ -30,7 +30,14 @@ PITCH = 110
 # 17.5 cm tract's 3.5 kHz (Fant); its bandwidth the measured one. Every
 # sound has it.
 F4 = 3300
-phoneme_source.COMMON.update({"F4": F4, "B4": round(formant_bandwidth(F4, PITCH))})
+# The synthesizer's fixed higher pole stands for the formants above F4 (its
+# three resonances share one frequency, so it cannot be both F5 near 4 kHz
+# and the weaker ones above): at 6 kHz the band levels from 3 to 7 kHz of
+# the ten hVd vowels come out nearest those of recorded male speech measured
+# alike (peak levels per 1 kHz band against the strongest peak; 4-5 kHz stays
+# some 12 dB low at every place tried, 4.5-7 kHz).
+FH = 6000
+phoneme_source.COMMON.update({"F4": F4, "B4": round(formant_bandwidth(F4, PITCH)), "FH": FH})
 
 
 def vowel(f1, f2, f3, dur, extra=None, a0=26, wider=None):
