@@ -35,7 +35,7 @@
 //   final-pitch | words | end | low | high
 //        every voiced frame's pitch at least low hertz, and the last three
 //        voiced frames' mean between low and high
-//   release | words | end | aspiration | voicing
+//   final-release | words | end | aspiration | voicing
 //        after the phrase's last burst at most `aspiration` frames of
 //        aspiration noise, and no voicing gain index above `voicing`
 //   offglide | words | end | most
@@ -512,13 +512,13 @@ TEST(VoiceProsody, PhraseEndsLowWithoutCreakOrJump) {
 // A stop that ends the phrase releases into silence: no aspiration, no
 // voicing after its burst.
 TEST(VoiceProsody, FinalStopReleasesIntoSilence) {
-  auto cases = rows("prosody", "release");
-  if (cases.empty()) GTEST_SKIP() << "no release rows";
+  auto cases = rows("prosody", "final-release");
+  if (cases.empty()) GTEST_SKIP() << "no final-release rows";
   const int32_t ac = frame_word(SYNT_AC), ah = frame_word(SYNT_AH), a0 = frame_word(SYNT_A0);
   Voice v;
   ASSERT_TRUE(v.ok());
   for (const auto &c : cases) {
-    ASSERT_EQ(c.size(), 4u) << "release | words | end | aspiration | voicing";
+    ASSERT_EQ(c.size(), 4u) << "final-release | words | end | aspiration | voicing";
     SCOPED_TRACE(c[0]);
     v.speak_phrase(c[0], c[1]);
     const auto &frames = v.frames();
