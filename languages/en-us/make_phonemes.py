@@ -65,6 +65,22 @@ sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5))
 ASPIRATION = 26
 
 
+# The bursts' noise shapes (K1, C1, K2, C2, AK), by place. Recorded
+# American English releases (measured over their first 10 ms) keep much of
+# their energy below 1 kHz: labials fall from there (diffuse-falling),
+# alveolars stay within some 8 dB up to a peak near 4 kHz and fall above
+# 5 kHz (diffuse-rising, as in the pre-emphasized spectra of Blumstein and
+# Stevens), velars have a compact peak near the next vowel's second formant
+# (the phrase rules move it) some 10 dB above the lows. The noise source
+# already rises with frequency below 2 kHz, so no share of the low
+# frequencies is cut (AK 31) and K1/C1 do nothing.
+BURSTS = {
+    "lab": (1000, 1200, 1500, 2000, 31),
+    "alv": (1500, 1500, 4000, 1200, 31),
+    "vel": (1000, 900, 2300, 500, 31),
+}
+
+
 def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     """A voiceless stop: a closure of `closure` frames, then its burst and
     aspiration, `vot` frames from the release to the voicing of the next
@@ -72,7 +88,8 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     and aspiration are one stretch of noise, as in natural releases, rather
     than a click and a separate breath."""
     asp = vot - burst_frames
-    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp)
+    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp,
+                  shape=BURSTS[place])
     e = closure + burst_frames
     p["AH"] = [(0, 0), (e - 1, ASPIRATION), (dur, ASPIRATION - 4)]
     return dur, p
@@ -84,11 +101,11 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
 # burst and aspiration of p, t and k); the closures last about 60 ms.
 C = "sound cons"
 sound("p", C + " stop", voiceless_stop("lab", 900, 2200, 7, 29, 5))
-sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29))
+sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29, shape=BURSTS["lab"]))
 sound("t", C + " stop", voiceless_stop("alv", 1800, 2700, 7, 31, 5))
-sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
+sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27, shape=BURSTS["alv"]))
 sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
-sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
+sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BURSTS["vel"]))
 
 sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 11))
 sound("v", C + " voiced fric", fric(1000, 2300, "lab", 18, True, 7))

@@ -279,14 +279,15 @@ TEST(VoiceAcoustics, StopsCloseThenBurst) {
     for (size_t f = from; f < to; ++f)
       if (level[f] < level[closure]) closure = f;
     EXPECT_LT(level[closure], vowel * (is_voiced ? 0.15 : 0.005));
-    // Then, before the vowel, the release: a frame with much of its energy
-    // above 1 kHz (the voice bar has none there), for a voiceless stop also
-    // far louder than the closure.
+    // Then, before the vowel, the release: a frame with a good part of its
+    // energy above 1 kHz (the voice bar has none there; a labial burst,
+    // falling from below 1 kHz, has about a third there in recorded
+    // speech), for a voiceless stop also far louder than the closure.
     double best = 0;
     for (size_t f = closure + 1; f < to; ++f)
       if (is_voiced || level[f] > 8 * level[closure] + 20)
         best = std::max(best, analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 1000, 8000));
-    EXPECT_GT(best, is_voiced ? 0.2 : 0.5);
+    EXPECT_GT(best, is_voiced ? 0.1 : 0.3);
   }
 }
 

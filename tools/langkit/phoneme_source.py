@@ -136,15 +136,16 @@ BURST = {
 }
 
 
-def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, bar=12):
+def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, bar=12, shape=None):
     """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
     aspiration of `asp` frames; a voiced stop has a voice bar of gain `bar`
     during its closure (0: a silent one) and voices at once after its burst.
     The formant loci are reached at the closure's start (time -2, in the
-    sound before)."""
+    sound before). `shape`: the burst's noise shape (K1, C1, K2, C2, AK) in
+    place of the one BURST gives the place."""
     b = dur - 1 - burst_frames if voiced else dur - asp - burst_frames
     e = b + burst_frames
-    k1, c1, k2, c2, ak = BURST[place]
+    k1, c1, k2, c2, ak = shape or BURST[place]
     burst = [(0, 0), (b, burst_gain)]
     if burst_frames > 1:
         burst.append((e - 1, burst_gain - 4))
