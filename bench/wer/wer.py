@@ -77,11 +77,28 @@ def transcribe(wav):
     return " ".join(out.split())
 
 
-def one(job):
-    speak, text, raw, wav = job
+def render(speak, text, raw, wav):
+    """Speaks text into raw and resamples it into wav (16 kHz, mono, 16 bits)."""
     speak(text, raw)
     subprocess.run(["sox", "-R", "-V1", raw, "-r", "16000", "-c", "1", "-b", "16", wav], check=True)
+
+
+def one(job):
+    speak, text, raw, wav = job
+    render(speak, text, raw, wav)
     return transcribe(wav)
+
+
+def voice_table(build):
+    return {"ours": speak_ours(build), "espeak-ng": speak_espeak("en-us"),
+            "espeak-ng-klatt": speak_espeak("en-us+klatt"), "flite-kal16": speak_flite("kal16"),
+            "flite-kal": speak_flite("kal"), "flite-slt": speak_flite("slt")}
+
+
+def read_set(name):
+    """The sentences of NAME.txt beside this script (blank lines and # comments skipped)."""
+    with open(os.path.join(HERE, name + ".txt")) as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
 def main():
@@ -94,17 +111,12 @@ def main():
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     args = ap.parse_args()
 
-    voices = {"ours": speak_ours(args.build), "espeak-ng": speak_espeak("en-us"),
-              "espeak-ng-klatt": speak_espeak("en-us+klatt"), "flite-kal16": speak_flite("kal16"),
-              "flite-kal": speak_flite("kal"), "flite-slt": speak_flite("slt")}
+    voices = voice_table(args.build)
     chosen = args.voices.split(",")
     for name in chosen:
         if name not in voices:
             sys.exit(f"unknown voice {name}; known: {', '.join(voices)}")
-    sets = {}
-    for name in args.sets.split(","):
-        with open(os.path.join(HERE, name + ".txt")) as f:
-            sets[name] = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    sets = {name: read_set(name) for name in args.sets.split(",")}
 
     tmp = tempfile.TemporaryDirectory()
     keep = args.keep or tmp.name

@@ -15,34 +15,89 @@ from vowels.txt (which the voice tests measure).
 regenerate-en-us` runs it so).
 """
 
-from phoneme_source import H, approx, fric, main, nasal, noise, sound, stop, vowel
+import phoneme_source
+from phoneme_source import H, approx, fric, formant_bandwidth, main, measured_widths, nasal, noise
+from phoneme_source import sound, stop
+from phoneme_source import vowel as vowel_shape
+
+# The voice's pitch in hertz near the middle of its range (the pitch target
+# of the sounds), for the bandwidths of its formants.
+PITCH = 110
+
+# The speaker's fourth formant, which the shape of the tongue hardly moves:
+# near 3.3 kHz, as measured by linear prediction in recorded American English
+# male speech (3.0-3.5 kHz across the vowels), a little under a neutral
+# 17.5 cm tract's 3.5 kHz (Fant); its bandwidth the measured one. Every
+# sound has it.
+F4 = 3300
+# The synthesizer's fixed higher pole stands for the formants above F4 (its
+# three resonances share one frequency, so it cannot be both F5 near 4 kHz
+# and the weaker ones above): at 6 kHz the band levels from 3 to 7 kHz of
+# the ten hVd vowels come out nearest those of recorded male speech measured
+# alike (peak levels per 1 kHz band against the strongest peak; 4-5 kHz stays
+# some 12 dB low at every place tried, 4.5-7 kHz).
+FH = 6000
+phoneme_source.COMMON.update({"F4": F4, "B4": round(formant_bandwidth(F4, PITCH)), "FH": FH})
 
 
-def diph(a, b, dur, turn, a0=26):
+def vowel(f1, f2, f3, dur, extra=None, a0=26, wider=None):
+    """A vowel whose formant bandwidths are the ones measured for its
+    formant frequencies (see measured_widths), or the wider ones given."""
+    widths = measured_widths((f1, f2, f3, F4), PITCH)
+    widths["F4"] = F4
+    for k, v in (wider or {}).items():
+        widths[k] = max(widths[k], v)
+    return vowel_shape(f1, f2, f3, dur, extra=extra, a0=a0, widths=widths)
+
+
+# Wider second and third formants where the measured widths would give the
+# vowel stronger F2 and F3 peaks than natural vowels have: chosen so that the
+# peaks' levels against F1 come out as Peterson and Barney (1952) measured
+# them (the men's averages of the hVd vowels; tests/acoustics.txt checks
+# them). The front vowels want the most, as in natural speech, where their
+# closely spaced F2 and F3 are damped more (some 150-450 Hz measured for B3
+# by linear prediction in recorded male speech).
+WIDER = {
+    "iy": {"B3": 290},
+    "ih": {"B2": 250, "B3": 460},
+    "eh": {"B2": 200, "B3": 330},
+    "ae": {"B2": 130, "B3": 410},
+    "aa": {"B3": 200},
+    "uh": {"B3": 240},
+    "uw": {"B2": 100, "B3": 240},
+    "er": {"B2": 100, "B3": 330},
+}
+
+
+def diph(a, b, dur, turn, like, a0=26):
     """A diphthong: formants a from its start, gliding towards b from frame
     `turn` on (a target point starts the track's move to its value; the move
-    takes some 40-50 ms)."""
+    takes some 40-50 ms); the bandwidths of the monophthong `like`, nearest
+    its onset."""
     f = {k: [(0, a[i]), (turn, b[i])] for i, k in enumerate(("F1", "F2", "F3"))}
-    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=a0)
+    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=a0, wider=WIDER.get(like))
 
 
 def monophthongs(targets):
     """The monophthongs, their formants from the vowel table (see its notes)."""
     F = targets
+
+    def mono(sym, feats, dur, extra=None, a0=26):
+        sound(sym, feats, vowel(*F[sym], dur, extra=extra, a0=a0, wider=WIDER.get(sym)))
+
     # iy: its third formant close under the fourth, which sits higher than
-    # in the other vowels (about 3.7 kHz in men), and a wider third formant
-    # bandwidth, as measured for high front vowels.
-    sound("iy", V + " front", vowel(*F["iy"], 11, extra={"F4": 3700, "B3": 250}))
-    sound("ih", "sound vowel voiced front", vowel(*F["ih"], 9))
-    sound("eh", V + " front", vowel(*F["eh"], 10))
-    sound("ae", V + " front", vowel(*F["ae"], 13))
-    sound("aa", V + " back", vowel(*F["aa"], 12))
-    sound("ao", V + " back", vowel(*F["ao"], 12, extra={"B3": 120}))
-    sound("uh", "sound vowel voiced back", vowel(*F["uh"], 9))
-    sound("uw", V + " back", vowel(*F["uw"], 11))
-    sound("ah", "sound vowel voiced back", vowel(*F["ah"], 10))
-    sound("ax", "sound vowel voiced reduced", vowel(*F["ax"], 5, a0=25))
-    sound("er", "sound vowel voiced rhotic", vowel(*F["er"], 11))
+    # in the other vowels (about 3.7 kHz in men).
+    mono("iy", V + " front", 11, extra={"F4": 3700})
+    mono("ih", "sound vowel voiced front", 9)
+    mono("eh", V + " front", 10)
+    mono("ae", V + " front", 13)
+    mono("aa", V + " back", 12)
+    mono("ao", V + " back", 12)
+    mono("uh", "sound vowel voiced back", 9)
+    mono("uw", V + " back", 11)
+    mono("ah", "sound vowel voiced back", 10)
+    mono("ax", "sound vowel voiced reduced", 5, a0=25)
+    mono("er", "sound vowel voiced rhotic", 11)
 
 
 V = "sound vowel voiced full"
@@ -53,11 +108,11 @@ V = "sound vowel voiced full"
 # holds for about a third of the diphthong and the glide takes the rest, as
 # in natural diphthongs; so a diphthong shortened to two thirds (unstressed,
 # in running speech) still glides most of the way.
-sound("ey", V + " front diph", diph((480, 2090, 2690), (390, 2250, 2750), 13, 4))
-sound("ow", V + " back diph", diph((500, 910, 2460), (430, 850, 2400), 12, 4))
-sound("ay", V + " diph", diph((750, 1350, 2500), (440, 1950, 2600), 15, 5))
-sound("aw", V + " back diph", diph((750, 1350, 2500), (480, 1050, 2400), 15, 5))
-sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5))
+sound("ey", V + " front diph", diph((480, 2090, 2690), (390, 2250, 2750), 13, 4, "ih"))
+sound("ow", V + " back diph", diph((500, 910, 2460), (430, 850, 2400), 12, 4, "ao"))
+sound("ay", V + " diph", diph((750, 1350, 2500), (440, 1950, 2600), 15, 5, "aa"))
+sound("aw", V + " back diph", diph((750, 1350, 2500), (480, 1050, 2400), 15, 5, "aa"))
+sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5, "ao"))
 
 
 # The aspiration of a voiceless stop starts some 15 dB below the vowel that

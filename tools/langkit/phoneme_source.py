@@ -116,9 +116,36 @@ def first_hz(spec):
     return spec[0][1] if isinstance(spec, list) else spec
 
 
-def vowel(f1, f2, f3, dur, extra=None, a0=26):
+# The bandwidth of a vowel formant at `hz` hertz for a voice of pitch `f0`:
+# the fit to measured bandwidths of Hawks and Miller (1995), a polynomial in
+# the frequency below and above 500 Hz, scaled by 1 + 0.25 (f0 - 132) / 88.
+# The measured widths lie below the synthesizer's natural bandwidth above
+# some 300 Hz; such a width comes out as the natural one (no step added).
+_HM_LOW = (165.327516, -6.73636734e-1, 1.80874446e-3, -4.52201682e-6, 7.49514000e-9,
+           -4.70219241e-12)
+_HM_HIGH = (15.8146139, 8.10159009e-2, -9.79728215e-5, 5.28725064e-8, -1.07099364e-11,
+            7.91528509e-16)
+
+
+def formant_bandwidth(hz, f0):
+    c = _HM_LOW if hz < 500 else _HM_HIGH
+    return (1 + 0.25 * (f0 - 132) / 88) * sum(k * hz**i for i, k in enumerate(c))
+
+
+def measured_widths(formants, f0):
+    """B1.. for the formants (hertz, or lists of points: the first counts)
+    by formant_bandwidth."""
+    return {f"B{i}": round(formant_bandwidth(first_hz(f), f0))
+            for i, f in enumerate(formants, 1)}
+
+
+def vowel(f1, f2, f3, dur, extra=None, a0=26, widths=None):
+    """A vowel of formants f1-f3 (hertz or lists of points): bandwidths
+    `widths` (B1-B4) or, without them, VOWEL_BW."""
     p = dict(QUIET)
     p.update(VOWEL_BW)
+    if widths:
+        p.update(widths)
     p.update({"F1": f1, "F2": f2, "F3": f3, "A0": a0, "FN": 270, "BN": 100})
     if extra:
         p.update(extra)
