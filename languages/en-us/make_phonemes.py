@@ -162,10 +162,18 @@ sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27, shape=BURSTS
 sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
 sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BURSTS["vel"]))
 
-sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 11))
-sound("v", C + " voiced fric", fric(1000, 2300, "lab", 18, True, 7))
-sound("tH", C + " fric", fric(1400, 2600, "dent", 31, False, 11))
-sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 21, True, 5))
+# f, v, tH and dH: weak frication with a flat spectrum from 1 kHz up, as
+# measured for American English non-sibilants (Jongman et al. 2000: flat
+# spectra, some 10 dB below the sibilants' level) and in recorded speech
+# (f and tH about 29 dB under the vowel's level above 1 kHz, flat from 0.5
+# to 6 kHz). The shapes (K1, C1, K2, C2, AK) make the rising noise source
+# flat: a broad peak above 4 kHz, the lows below 1 kHz cut some 10 dB.
+FLAT_LAB = (1000, 1400, 4500, 4000, 20)
+FLAT_DENT = (1000, 1400, 5000, 6000, 20)
+sound("f", C + " fric", fric(1000, 2300, "lab", 20, False, 11, FLAT_LAB))
+sound("v", C + " voiced fric", fric(1000, 2300, "lab", 10, True, 7, FLAT_LAB))
+sound("tH", C + " fric", fric(1400, 2600, "dent", 21, False, 11, FLAT_DENT))
+sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 11, True, 5, FLAT_DENT))
 sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))

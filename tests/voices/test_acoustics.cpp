@@ -16,6 +16,8 @@
 //                  the murmur: at least the low share of its energy below
 //                  500 Hz, at most the high share above 1 kHz
 //   burst-lower | a | b  a's release has its spectral centre below b's
+//   burst-low | stop | share  at least the share of its release's energy
+//                  lies between 300 Hz and 1 kHz
 //   formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance
 //                  the spectrum's peak near F2 and F3 against its peak
 //                  near F1 (each within 15 % of the vowel's target), in dB
@@ -350,6 +352,22 @@ TEST(VoiceAcoustics, BurstSpectraDependOnPlace) {
     ASSERT_EQ(r.size(), 2u) << "burst-lower | a | b";
     SCOPED_TRACE(r[0] + " below " + r[1]);
     EXPECT_LT(centre(r[0]), centre(r[1]));
+  }
+}
+
+// Bursts keep energy below 1 kHz, as recorded releases do: a release whose
+// low frequencies are cut away sounds like a click or is not heard at all.
+TEST(VoiceAcoustics, BurstsKeepTheirLowFrequencies) {
+  auto cases = rows("acoustics", "burst-low");
+  if (cases.empty()) GTEST_SKIP() << "no burst-low rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 2u) << "burst-low | stop | share";
+    SCOPED_TRACE(r[0]);
+    auto [s, f] = release(v, r[0]);
+    ASSERT_GT(f, 0u) << "no release";
+    EXPECT_GT(analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 300, 1000), number(r[1]));
   }
 }
 

@@ -213,8 +213,10 @@ NOISE = {
 }
 
 
-def noise(place, ac):
-    k1, c1, k2, c2, ak = NOISE[place]
+def noise(place, ac, shape=None):
+    """The frication of `place` (or of the noise shape `shape`, K1, C1, K2,
+    C2, AK, in place of NOISE's) with the gain points `ac`."""
+    k1, c1, k2, c2, ak = shape or NOISE[place]
     return {"K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak, "AC": ac}
 
 
@@ -225,13 +227,13 @@ def ramp(gain, start, end):
             (end - 1, gain - 5)]
 
 
-def fric(f2, f3, place, gain, voiced, dur):
+def fric(f2, f3, place, gain, voiced, dur, shape=None):
     p = {
         "F1": [(-2, 300)], "F2": [(-2, f2)], "F3": [(-2, f3)],
         "B1": 150, "B2": 180, "B3": 240,
         "AH": 0, "AN": 0, "A0": 0,
     }
-    p.update(noise(place, ramp(gain, 0, dur)))
+    p.update(noise(place, ramp(gain, 0, dur), shape))
     if voiced:
         # A voice bar under the noise: voicing some 5 dB below a vowel's, the
         # first formant low and the higher ones damped.
