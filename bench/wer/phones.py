@@ -18,10 +18,12 @@ sensibly). The intended phones come from one of two references:
 
 Reported per voice and reference: the phone error rate, then for every
 intended phone its count and how often it is heard right, its commonest
-confusions (substituted by what, deleted), the phones inserted, the errors by
-position (the sentence's first word, the middle words, its last word; the
-word's first phone, inner phones, last phone) and by class (stops by place
-and voicing, fricatives, affricates, nasals, liquids and glides, vowels).
+confusions (substituted by what, deleted), the phones inserted and between
+which intended phones, the errors by position (the sentence's first word, the
+middle words, its last word; the word's first phone, inner phones, last
+phone; each for all phones, consonants and vowels) and by class (stops by
+place and voicing, fricatives, affricates, nasals, liquids and glides,
+vowels).
 
     bench/wer/phones.py [-v] [--ref own,dict] [--voices ours,...] [--sets tune] [--keep DIR] [-j N]
 
@@ -156,6 +158,7 @@ class Tally:
     def __init__(self):
         self.heard = collections.defaultdict(collections.Counter)  # intended -> heard (None: deleted)
         self.inserted = collections.Counter()
+        self.inserted_at = collections.defaultdict(collections.Counter)  # inserted -> "before_after"
         self.position = collections.defaultdict(collections.Counter)  # position -> right / wrong
         self.ref_phones = 0
 
@@ -173,10 +176,13 @@ class Tally:
         for r, h in align(flat, hyp):
             if r is None:
                 self.inserted[h] += 1
+                self.inserted_at[h][f"{flat[k - 1] if k else '#'}_{flat[k] if k < len(flat) else '#'}"] += 1
                 continue
             self.heard[r][h] += 1
+            kind = "vowels" if r in VOWELS else "consonants"
             for pos in where[k]:
-                self.position[pos]["right" if r == h else "wrong"] += 1
+                for key in ((pos, "all"), (pos, kind)):
+                    self.position[key]["right" if r == h else "wrong"] += 1
             k += 1
 
     def errors(self):
@@ -238,12 +244,14 @@ def report(title, names, tallies):
         print(f"    {name:16} {kinds['voicing']} / {kinds['place']} / {kinds['both']};"
               f" {other or 'none'}; deleted {kinds['deleted']}")
 
-    print("\nby position: % heard right, per voice")
-    print("  position      " + "".join(f"{name:>18}" for name in names))
+    print("\nby position: % heard right, per voice (all phones / consonants / vowels)")
+    print("  position      " + "".join(f"{name:>24}" for name in names))
     for pos in ("first word", "middle words", "last word", "first phone", "inner phones", "last phone"):
-        print(f"  {pos:13} " + "".join(
-            f"{pct(tallies[n].position[pos]['right'], sum(tallies[n].position[pos].values())):>16} %"
-            for n in names))
+        cells = []
+        for n in names:
+            counts = [tallies[n].position[(pos, kind)] for kind in ("all", "consonants", "vowels")]
+            cells.append(" / ".join(pct(c["right"], c["right"] + c["wrong"]).strip() for c in counts))
+        print(f"  {pos:13} " + "".join(f"{c:>24}" for c in cells))
 
     for name in names:
         t = tallies[name]
@@ -254,7 +262,9 @@ def report(title, names, tallies):
                 continue
             wrong = [(h or "-", k) for h, k in t.heard[p].most_common() if h != p][:5]
             print(f"  {p:3} {n:5} {pct(t.right([p]), n)} %  " + ", ".join(f"{h} {k}" for h, k in wrong))
-        print("  inserted: " + ", ".join(f"{h} {k}" for h, k in t.inserted.most_common(10)))
+        print("  inserted (between intended X_Y, '#' the sentence's edge):")
+        for h, k in t.inserted.most_common(8):
+            print(f"    {h:3} {k:4}  " + ", ".join(f"{c} {m}" for c, m in t.inserted_at[h].most_common(6)))
 
 
 def main():
@@ -307,7 +317,7 @@ def main():
                 if words is None:
                     continue
                 tallies[name].add(words, heard[(name, k)])
-                if args.verbose:
+                if args.verbose and ref == refs[0]:
                     print(f"{name:16} {set_name} {i:3}  {text}\n    intended {' '.join(sum(words, []))}"
                           f"\n    heard    {' '.join(heard[(name, k)])}")
         title = ("reference: our voice's own phonemes for ours, the dictionary for the others" if ref == "own"

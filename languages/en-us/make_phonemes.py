@@ -61,10 +61,9 @@ WIDER = {
     "iy": {"B3": 290},
     "ih": {"B2": 250, "B3": 460},
     "eh": {"B2": 200, "B3": 330},
-    "ae": {"B2": 130, "B3": 410},
+    "ae": {"B2": 160, "B3": 490},
     "aa": {"B3": 200},
     "uh": {"B3": 240},
-    "uw": {"B2": 100, "B3": 240},
     "er": {"B2": 100, "B3": 330},
 }
 
@@ -226,14 +225,23 @@ sound("y", L + " glide", approx(270, 2200, 3000, 6))
 # Coarticulation: before a vowel (or, when none follows, after one) the phrase
 # rules move a consonant's second formant target this share (in 64ths) of
 # the way towards the vowel's, on the frequency scale, so that the
-# transitions follow the published locus equations: small at the lips (the
-# second formant only a little below the vowel's), about two fifths of the
-# way at the teeth ridge (starting near 1.8 kHz), most of the way at the
-# velum (high before front vowels, low before back ones). The phrase rules
-# know k and g by their share, 48, to move their burst with the vowel.
+# transitions follow the published locus equations (the second formant at
+# the vowel's onset against its value in the vowel, straight lines by place:
+# Sussman, McCaffrey and Matthews 1991): small at the lips (the second
+# formant only a little below the vowel's), most of the way at the velum
+# (high before front vowels, low before back ones). The phrase rules know k
+# and g by their share, 48, to move their burst with the vowel.
+#
+# An entry (share, locus in Hz) moves from that locus rather than from the
+# consonant's own second formant. The alveolars' onsets rise only about 0.43
+# Hz for each Hz of the vowel, from about 1.2 kHz (the same slope for d, n
+# and z, Sussman and Shore 1996): some 1.65 kHz before uw, 1.75 kHz before
+# aa and 2.2 kHz before iy; on the frequency scale a share of 22 from a
+# locus of 2150 Hz gives that line.
+ALVEOLAR = (22, 2150)
 COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
-         "tH": 32, "dH": 32, "t": 26, "d": 26, "n": 26, "s": 26, "z": 26,
-         "sH": 19, "zH": 19, "ch": 19, "jh": 19,
+         "tH": 32, "dH": 32, "t": ALVEOLAR, "d": ALVEOLAR, "n": ALVEOLAR, "s": ALVEOLAR,
+         "z": ALVEOLAR, "sH": 19, "zH": 19, "ch": 19, "jh": 19,
          "k": 48, "g": 48, "nG": 48}
 
 # Pauses: silence of the given length. The word separator has no length.

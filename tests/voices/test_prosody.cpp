@@ -16,6 +16,8 @@
 //                                       core
 //   f2-low | words | end | hz | within  lowest second formant while voiced
 //   f2-above | words | end | hz         lowest second formant above hz
+//   release | words | end | formant | hz | within
+//                     the formant (F1, F2, F3) at the first stop's burst
 //   voicing-fades | words | end | low | high
 //   voicing-holds | words | end | least
 //        the least voicing gain index during the first fricative's noise
@@ -276,6 +278,30 @@ TEST(VoiceProsody, SecondFormantWhileVoiced) {
     ASSERT_EQ(c.size(), 3u) << "f2-above | words | end | hz";
     SCOPED_TRACE(c[0]);
     EXPECT_GT(lowest(c), number(c[2]));
+  }
+}
+
+// A formant at the release of the stop that opens the phrase (the first
+// frame with a burst): where the formant starts its move into the vowel.
+TEST(VoiceProsody, FormantAtRelease) {
+  auto cases = rows("prosody", "release");
+  if (cases.empty()) GTEST_SKIP() << "no release rows";
+  const int32_t ac = frame_word(SYNT_AC);
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 5u) << "release | words | end | F1|F2|F3 | hz | within";
+    SCOPED_TRACE(c[0] + " " + c[2]);
+    const int32_t entry = c[2] == "F1" ? SYNT_F1 : c[2] == "F2" ? SYNT_F2 : c[2] == "F3" ? SYNT_F3 : -1;
+    ASSERT_NE(entry, -1) << "F1, F2 or F3";
+    v.speak_phrase(c[0], c[1]);
+    double hz = 0;
+    for (const auto &f : v.frames())
+      if (f[ac] > 0) {
+        hz = index_hz(f[frame_word(entry)]);
+        break;
+      }
+    EXPECT_NEAR(hz, number(c[3]), number(c[4]));
   }
 }
 

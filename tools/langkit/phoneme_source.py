@@ -280,6 +280,10 @@ def write(path, units, bases, features, coart, pauses):
     w("")
     w("# The coarticulation share of a consonant (see COART in the script).")
     w("attribute coart 0xA0")
+    loci = any(isinstance(c, tuple) for c in coart.values())
+    if loci:
+        w("# The second formant's locus of a consonant whose COART entry gives one.")
+        w("attribute locus 0xA1")
     w("")
     w("# Sounds. Every sound has a link target of 100 (no pitch offset) and a")
     w("# pitch target, which the phrase rules replace.")
@@ -287,7 +291,10 @@ def write(path, units, bases, features, coart, pauses):
         w(f"phoneme {sym} {FEATS[sym]}")
         w(f"  dur {dur}")
         if sym in coart:
-            w(f"  coart {coart[sym]}")
+            share, locus = coart[sym] if isinstance(coart[sym], tuple) else (coart[sym], None)
+            w(f"  coart {share}")
+            if locus is not None:
+                w(f"  locus {units.freq_value(locus, bases['F2'])}")
         freqs = {k: first_hz(v) for k, v in p.items() if k in FREQ}
         full = dict(p)
         for k, v in COMMON.items():
