@@ -73,9 +73,11 @@ WIDER = {
 # Sacia and Beck (1926; tests/acoustics.txt checks them), the close vowels
 # some 4 dB below the open ones. A cascade of formants alone makes the close
 # and the rounded vowels weaker than that (F1 low, their F2 and F3 far below
-# F1's level), so they get more voicing and the open ones less; the reduced
-# vowel is a step below ah. A diphthong has the gain of the vowel `like`.
-A0 = {"iy": 25, "ih": 26, "eh": 26, "ae": 28, "aa": 24, "ao": 24, "uh": 28, "uw": 28,
+# F1's level), so they get more voicing and the open ones less, around the
+# level that the vowels of running speech had on average before (so that the
+# consonants' levels against them stand); the reduced vowel is a step below
+# ah, er has ah's. A diphthong has the gain of the vowel `like`.
+A0 = {"iy": 26, "ih": 27, "eh": 27, "ae": 28, "aa": 25, "ao": 25, "uh": 28, "uw": 28,
       "ah": 26, "ax": 25, "er": 26}
 
 
