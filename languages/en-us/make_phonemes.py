@@ -17,7 +17,7 @@ regenerate-en-us` runs it so).
 
 import phoneme_source
 from phoneme_source import H, approx, fric, formant_bandwidth, main, measured_widths, nasal, noise
-from phoneme_source import sound, stop
+from phoneme_source import SOUNDS, sound, stop
 from phoneme_source import vowel as vowel_shape
 
 # The voice's pitch in hertz near the middle of its range (the pitch target
@@ -68,21 +68,34 @@ WIDER = {
 }
 
 
-def diph(a, b, dur, turn, like, a0=26):
+# The vowels' voicing gains: chosen so that their levels against each other
+# come out as the relative powers of American English vowels measured by
+# Sacia and Beck (1926; tests/acoustics.txt checks them), the close vowels
+# some 4 dB below the open ones. A cascade of formants alone makes the close
+# and the rounded vowels weaker than that (F1 low, their F2 and F3 far below
+# F1's level), so they get more voicing and the open ones less, around the
+# level that the vowels of running speech had on average before (so that the
+# consonants' levels against them stand); the reduced vowel is a step below
+# ah, er has ah's. A diphthong has the gain of the vowel `like`.
+A0 = {"iy": 26, "ih": 27, "eh": 27, "ae": 28, "aa": 25, "ao": 25, "uh": 28, "uw": 28,
+      "ah": 26, "ax": 25, "er": 26}
+
+
+def diph(a, b, dur, turn, like):
     """A diphthong: formants a from its start, gliding towards b from frame
     `turn` on (a target point starts the track's move to its value; the move
     takes some 40-50 ms); the bandwidths of the monophthong `like`, nearest
     its onset."""
     f = {k: [(0, a[i]), (turn, b[i])] for i, k in enumerate(("F1", "F2", "F3"))}
-    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=a0, wider=WIDER.get(like))
+    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=A0[like], wider=WIDER.get(like))
 
 
 def monophthongs(targets):
     """The monophthongs, their formants from the vowel table (see its notes)."""
     F = targets
 
-    def mono(sym, feats, dur, extra=None, a0=26):
-        sound(sym, feats, vowel(*F[sym], dur, extra=extra, a0=a0, wider=WIDER.get(sym)))
+    def mono(sym, feats, dur, extra=None):
+        sound(sym, feats, vowel(*F[sym], dur, extra=extra, a0=A0[sym], wider=WIDER.get(sym)))
 
     # iy: its third formant close under the fourth, which sits higher than
     # in the other vowels (about 3.7 kHz in men).
@@ -95,7 +108,7 @@ def monophthongs(targets):
     mono("uh", "sound vowel voiced back", 9)
     mono("uw", V + " back", 11)
     mono("ah", "sound vowel voiced back", 10)
-    mono("ax", "sound vowel voiced reduced", 5, a0=25)
+    mono("ax", "sound vowel voiced reduced", 5)
     mono("er", "sound vowel voiced rhotic", 11)
 
 
@@ -119,6 +132,22 @@ sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5, "
 ASPIRATION = 26
 
 
+# The bursts' noise shapes (K1, C1, K2, C2, AK), by place. Recorded
+# American English releases (measured over their first 10 ms) keep much of
+# their energy below 1 kHz: labials fall from there (diffuse-falling),
+# alveolars stay within some 8 dB up to a peak near 4 kHz and fall above
+# 5 kHz (diffuse-rising, as in the pre-emphasized spectra of Blumstein and
+# Stevens), velars have a compact peak near the next vowel's second formant
+# (the phrase rules move it) some 10 dB above the lows. The noise source
+# already rises with frequency below 2 kHz, so no share of the low
+# frequencies is cut (AK 31) and K1/C1 do nothing.
+BURSTS = {
+    "lab": (1000, 1200, 1500, 2000, 31),
+    "alv": (1500, 1500, 4000, 1200, 31),
+    "vel": (1000, 900, 2300, 500, 31),
+}
+
+
 def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     """A voiceless stop: a closure of `closure` frames, then its burst and
     aspiration, `vot` frames from the release to the voicing of the next
@@ -126,7 +155,8 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     and aspiration are one stretch of noise, as in natural releases, rather
     than a click and a separate breath."""
     asp = vot - burst_frames
-    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp)
+    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp,
+                  shape=BURSTS[place])
     e = closure + burst_frames
     p["AH"] = [(0, 0), (e - 1, ASPIRATION), (dur, ASPIRATION - 4)]
     return dur, p
@@ -138,16 +168,24 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
 # burst and aspiration of p, t and k); the closures last about 60 ms.
 C = "sound cons"
 sound("p", C + " stop", voiceless_stop("lab", 900, 2200, 7, 29, 5))
-sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29))
+sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29, shape=BURSTS["lab"]))
 sound("t", C + " stop", voiceless_stop("alv", 1800, 2700, 7, 31, 5))
-sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
+sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27, shape=BURSTS["alv"]))
 sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
-sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
+sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BURSTS["vel"]))
 
-sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 11))
-sound("v", C + " voiced fric", fric(1000, 2300, "lab", 18, True, 7))
-sound("tH", C + " fric", fric(1400, 2600, "dent", 31, False, 11))
-sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 21, True, 5))
+# f, v, tH and dH: weak frication with a flat spectrum from 1 kHz up, as
+# measured for American English non-sibilants (Jongman et al. 2000: flat
+# spectra, some 10 dB below the sibilants' level) and in recorded speech
+# (f and tH about 29 dB under the vowel's level above 1 kHz, flat from 0.5
+# to 6 kHz). The shapes (K1, C1, K2, C2, AK) make the rising noise source
+# flat: a broad peak above 4 kHz, the lows below 1 kHz cut some 10 dB.
+FLAT_LAB = (1000, 1400, 4500, 4000, 20)
+FLAT_DENT = (1000, 1400, 5000, 6000, 20)
+sound("f", C + " fric", fric(1000, 2300, "lab", 20, False, 11, FLAT_LAB))
+sound("v", C + " voiced fric", fric(1000, 2300, "lab", 10, True, 7, FLAT_LAB))
+sound("tH", C + " fric", fric(1400, 2600, "dent", 21, False, 11, FLAT_DENT))
+sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 11, True, 5, FLAT_DENT))
 sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
@@ -219,6 +257,31 @@ COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
          "z": ALVEOLAR, "sH": 19, "zH": 19, "ch": 19, "jh": 19,
          "k": 48, "g": 48, "nG": 48}
 
+# Transition speeds: the glide rates (x 16) of F1, F2 and F3 (X1, X2, X3)
+# that a sound sets where its formant targets begin, for the moves into it
+# and out of it into the next sound. With the voice's own rates (12, 8 and
+# 7) a formant moves most of the way in 30-50 ms, as into and out of the
+# closure of a stop (some 40-60 ms, Stevens, Acoustic Phonetics). The
+# closing and opening of a nasal are quicker (its transitions 20-30 ms,
+# Stevens): about twice those rates (F1 near the fastest). Pauses set the
+# voice's own rates, so that a phrase starts from them.
+RATES = {"own": (192, 128, 112), "nasal": (240, 240, 224)}
+TRANSITIONS = {"own": ["p", "b", "t", "d", "k", "g", "ch", "jh", "f", "v", "tH", "dH", "s", "z",
+                       "sH", "zH", "h", "l", "r", "w", "y"],
+               "nasal": ["m", "n", "nG"]}
+
+
+def set_transitions():
+    for kind, syms in TRANSITIONS.items():
+        for sym in syms:
+            p = SOUNDS[sym][1]
+            at = min(t for k in ("F1", "F2", "F3") for t, _ in p[k])
+            for name, rate in zip(("X1", "X2", "X3"), RATES[kind]):
+                p[name] = [(at, rate)]
+
+
+set_transitions()
+
 # Pauses: silence of the given length. The word separator has no length.
 PAUSES = [
     # The word separator: silent; its length and neutral formants serve the
@@ -258,4 +321,4 @@ FEATURES = ["sound", "vowel", "cons", "voiced", "full", "reduced", "stress", "fr
 
 if __name__ == "__main__":
     main("Writes the phoneme source of American English.", FEATURES, COART, PAUSES,
-         monophthongs)
+         monophthongs, pause_extra=dict(zip(("X1", "X2", "X3"), RATES["own"])))
