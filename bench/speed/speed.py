@@ -7,7 +7,8 @@ times and reports the median wall time, the audio's length over that time
 (times real time), the peak resident memory, and each figure as a ratio to
 flite kal16 at 16000 samples per second. A one-word text measures start-up;
 for our speak command it also gives the median time from starting the
-process to the first block of samples (its --first-sample-clock report).
+process to the first block of samples written to its WAV file (its
+--first-sample-clock report).
 
   bench/speed/speed.py [--build build/default] [--runs 7] [--core 2] [--words 200,2000,20000]
       [--before LANGUAGE.prl]
@@ -63,7 +64,8 @@ def run_once(command, core, tmp):
 def first_sample_ms(command, core, runs):
     """Median milliseconds from just before the process is started (this
     process pinned to the core, so the child starts there) to the first
-    block of samples, as the speak command's --first-sample-clock reports it."""
+    block of samples written to the WAV file, as the speak command's
+    --first-sample-clock reports it."""
     before = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {core})
     times = []

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -374,6 +376,75 @@ bool FileSeek(HFILE file, int64_t offset, FileOrigin origin, int64_t* position) 
   const off_t p = lseek(file, offset, whence);
   if (p < 0) return false;
   if (position) *position = p;
+  return true;
+}
+
+FileContents::FileContents(FileContents&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+FileContents& FileContents::operator=(FileContents&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+FileContents::~FileContents() { release(); }
+
+void FileContents::release() {
+  if (data_) munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool FileReadAll(HFILE file, FileContents* contents) {
+  contents->release();
+  struct stat st;
+  if (fstat(file, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  FileContents read;
+  if (size > 0) {
+    // Anonymous pages, all made by the mapping itself (MAP_POPULATE): the
+    // read then fills memory that is already there.
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    read.data_ = static_cast<uint8_t*>(p);
+    read.size_ = size;
+  }
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t r = pread(file, read.data_ + done, size - done, static_cast<off_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) {  // the file became shorter than its size said
+      errno = EAGAIN;
+      return false;
+    }
+    done += static_cast<size_t>(r);
+  }
+  // Nothing may follow: a file that grew while it was read is no whole file either.
+  char more;
+  ssize_t r;
+  do {
+    r = pread(file, &more, 1, static_cast<off_t>(size));
+  } while (r < 0 && errno == EINTR);
+  if (r != 0) {
+    if (r > 0) errno = EAGAIN;
+    return false;
+  }
+  *contents = std::move(read);
   return true;
 }
 

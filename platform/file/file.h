@@ -144,6 +144,38 @@ bool FileClose(HFILE file);
 // Size, times and attributes of an open file (no name, so never HIDDEN).
 bool FileGetHandleStat(HFILE file, FileStat* stat);
 
+// ---- whole files ----
+
+// A file's bytes in memory of their own: a private copy that later changes
+// to the file do not reach, writable, returned to the system when the
+// object goes. The pages are made in one call before one read fills them,
+// so a large file costs no page fault per page. Move-only.
+class FileContents {
+ public:
+  FileContents() = default;
+  FileContents(FileContents&& other) noexcept;
+  FileContents& operator=(FileContents&& other) noexcept;
+  FileContents(const FileContents&) = delete;
+  FileContents& operator=(const FileContents&) = delete;
+  ~FileContents();
+
+  uint8_t* data() const { return data_; }  // null when empty
+  size_t size() const { return size_; }
+
+ private:
+  friend bool FileReadAll(HFILE file, FileContents* contents);
+  void release();
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Reads the whole of an open file, from its first byte whatever the file
+// pointer, into *contents (replacing what it held). False, with *contents
+// empty and errno telling why, when reading fails, or with EAGAIN when the
+// file's size changes while it is read (fewer or more bytes than its size
+// said). A file that is not a regular one is refused with EINVAL.
+bool FileReadAll(HFILE file, FileContents* contents);
+
 // ---- replacing a file ----
 // A save that writes a new file beside the old one and renames it over it
 // keeps the old file's place (a link stays a link), permissions and owner

@@ -214,6 +214,63 @@ TEST(HandleFile, DispositionsReadWriteSeekTruncateDuplicate) {
   FileClose(h);
 }
 
+// A whole file is read into memory of its own: every byte from the first,
+// whatever the file pointer; a private copy that a later change to the file
+// does not reach; and nothing at all when the file is no regular one or its
+// size is not what it says.
+TEST(HandleFile, ReadAllTakesTheWholeFileOrNothing) {
+  ScratchDir dir;
+  const std::string path = dir / "whole.bin";
+  std::string bytes;
+  for (int i = 0; i < 3 * 4096 + 5; ++i) bytes += static_cast<char>(i * 7);
+  writeWholeFile(path, bytes);
+  HFILE h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+  ASSERT_NE(h, INVALID_HFILE);
+  ASSERT_TRUE(FileSeek(h, 100, FileOrigin::Begin, nullptr));
+  FileContents contents;
+  ASSERT_TRUE(FileReadAll(h, &contents));
+  FileClose(h);
+  ASSERT_EQ(contents.size(), bytes.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(contents.data()), contents.size()), bytes);
+  writeWholeFile(path, std::string(bytes.size(), 'z'));
+  EXPECT_EQ(contents.data()[1], 7);
+  contents.data()[1] = 'w';  // writable
+  FileContents moved = std::move(contents);
+  EXPECT_EQ(contents.size(), 0u);
+  EXPECT_EQ(moved.data()[1], 'w');
+
+  writeWholeFile(path, "");
+  h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+  EXPECT_TRUE(FileReadAll(h, &moved));
+  EXPECT_EQ(moved.size(), 0u);
+  EXPECT_EQ(moved.data(), nullptr);
+  FileClose(h);
+
+  struct Refused {
+    const char* path;
+    int err;
+  };
+  // /proc gives a size of 0 for a file with text (it "grows" as it is
+  // read); sysfs gives 4096 for a few bytes (it "shrinks").
+  const Refused refused[] = {
+      {"/dev/null", EINVAL}, {"/proc/self/status", EAGAIN}, {"/sys/kernel/mm/transparent_hugepage/enabled", EAGAIN}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.path);
+    h = FileOpen(r.path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+    if (h == INVALID_HFILE) continue;  // not on this system
+    FileContents held;
+    writeWholeFile(path, "old");
+    const HFILE old = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+    ASSERT_TRUE(FileReadAll(old, &held));
+    FileClose(old);
+    errno = 0;
+    EXPECT_FALSE(FileReadAll(h, &held));
+    EXPECT_EQ(errno, r.err);
+    EXPECT_EQ(held.size(), 0u);  // what it held is gone too
+    FileClose(h);
+  }
+}
+
 TEST(HandleFile, NoFollowRefusesALinkAsTheLastComponentInEveryDisposition) {
   namespace fs = std::filesystem;
   ScratchDir dir;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,49 @@ TEST(CoreSpeak, BadLanguageFilesAreRefusedWithAReason) {
     std::vector<int16_t> samples;
     EXPECT_FALSE(speaker.Speak("x", &samples)) << c.what;
   }
+}
+
+// A language file read from disk: each way of failing has its own reason,
+// and a file cut short anywhere is refused by the check, never spoken.
+TEST(CoreSpeak, LanguageFilesThatCannotBeReadOrAreCutShortAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("prl_corespeak_files_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<char> whole;
+  {
+    std::ifstream in(PRL_FIXTURE_LANG_RUNS, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 1024u);
+  auto cut = [&](size_t n) {
+    const fs::path p = dir / ("cut" + std::to_string(n) + ".prl");
+    std::ofstream(p, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(n));
+    return p.string();
+  };
+  struct Case {
+    std::string path;
+    const char *reason;
+  };
+  const Case cases[] = {
+      {(dir / "missing.prl").string(), "cannot open language file"},
+      {dir.string(), "cannot open language file"},
+      {"/proc/self/status", "cannot read language file"},  // its size says 0 bytes, it holds more
+      {cut(0), "language file too short"},
+      {cut(512), "language file too short"},
+      {cut(600), "language file refused"},
+      {cut(whole.size() / 2), "language file refused"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    CoreSpeaker speaker;
+    std::string error;
+    EXPECT_FALSE(speaker.OpenFile(c.path, 16000, &error));
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    std::vector<int16_t> samples;
+    EXPECT_FALSE(speaker.Speak("moon.", &samples));
+    EXPECT_TRUE(samples.empty());
+  }
+  fs::remove_all(dir);
 }
 
 // The command writes each piece to the file as it is made; the file holds

@@ -1,8 +1,6 @@
 #include "corespeak.h"
 
 #include <cstring>
-#include <fstream>
-#include <memory>
 
 #include "opbatch.h"
 #include "opsmooth.h"
@@ -47,23 +45,20 @@ bool CoreSpeaker::OpenFile(const std::string &path, int32_t sample_rate, std::st
     *error = "already open";
     return false;
   }
-  // One read of the whole file: its size first, then its bytes, into a
-  // buffer that is not cleared first (the read fills it).
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  if (size < 0) {
+  // One read of the whole file into memory of its own.
+  const HFILE file = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+  if (file == INVALID_HFILE) {
     *error = "cannot open language file " + path;
     return false;
   }
-  std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char *>(bytes.get()), size) || in.gcount() != size) {
+  // Nothing refers to a buffer before (no context is open), so it may be replaced.
+  const bool read = FileReadAll(file, &read_);
+  FileClose(file);
+  if (!read) {
     *error = "cannot read language file " + path;
     return false;
   }
-  // Nothing refers to a buffer before (no context is open), so it may be replaced.
-  read_ = std::move(bytes);
-  return OpenImage(read_.get(), static_cast<size_t>(size), sample_rate, error);
+  return OpenImage(read_.data(), read_.size(), sample_rate, error);
 }
 
 bool CoreSpeaker::Open(std::vector<uint8_t> file, int32_t sample_rate, std::string *error) {

@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file/file.h"
 #include "outfilter.h"
 
 struct tts_context;
@@ -82,8 +82,8 @@ class CoreSpeaker {
   // Checks, swaps and binds the language file held in file_ or read_.
   bool OpenImage(uint8_t *file, size_t size, int32_t sample_rate, std::string *error);
 
-  std::vector<uint8_t> file_;        // a file handed to Open
-  std::unique_ptr<uint8_t[]> read_;  // a file OpenFile read
+  std::vector<uint8_t> file_;  // a file handed to Open
+  FileContents read_;          // a file OpenFile read
   tts_context *text_ = nullptr;
   tts_context *output_ = nullptr;
   synt_state *synt_ = nullptr;

@@ -5,9 +5,9 @@
 //             [--first-sample-clock] [-f FILE | TEXT...]
 //
 // --first-sample-clock reports on standard error the time of the monotonic
-// clock (CLOCK_MONOTONIC, nanoseconds) at which the core handed out the
-// first block of samples, for a benchmark that knows when it started the
-// process.
+// clock (CLOCK_MONOTONIC, nanoseconds) at which the first block of samples
+// had been written to the WAV file, for a benchmark that knows when it
+// started the process.
 //
 // --library loads a language library (a word analyser such as nordlex) and
 // hands it, through its entry 1, the words the language file leaves open.
@@ -46,14 +46,18 @@ struct WavSink : CoreSpeaker::SampleSink {
   WavWriter wav;
   std::vector<int16_t> piece;
   bool failed = false;
-  std::chrono::steady_clock::time_point first{};  // when the first block came
+  std::chrono::steady_clock::time_point first{};  // when the first block was in the file
   bool any = false;
   void Samples(const int16_t *samples, size_t count) override {
+    piece.insert(piece.end(), samples, samples + count);
     if (!any) {
+      // The first block goes out at once, so that the sound starts as soon
+      // as it can; the clock stops once it has been written.
+      Flush();
       first = std::chrono::steady_clock::now();
       any = true;
+      return;
     }
-    piece.insert(piece.end(), samples, samples + count);
     if (piece.size() >= kPiece) Flush();
   }
   void Flush() {
