@@ -32,6 +32,15 @@
 //        the same for text through the core
 //   length-pair | short words | long words | end | ratio
 //        the long words' voiced rhyme lasts at least ratio x the short's
+//   final-pitch | words | end | low | high
+//        every voiced frame's pitch at least low hertz, and the last three
+//        voiced frames' mean between low and high
+//   final-release | words | end | aspiration | voicing
+//        after the phrase's last burst at most `aspiration` frames of
+//        aspiration noise, and no voicing gain index above `voicing`
+//   offglide | words | end | most
+//        of the frames at full voicing, the last ones whose second formant
+//        is where the very last one's is (within 3 %) number at most `most`
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,6 +482,82 @@ TEST(VoiceProsody, LongVowelsOutlastShort) {
     ASSERT_GT(short_frames, 0u);
     EXPECT_GE(static_cast<double>(long_frames), number(c[3]) * static_cast<double>(short_frames))
         << short_frames << " frames against " << long_frames;
+  }
+}
+
+// The end of a statement: its fall stops at the bottom of the voice, above
+// creak, and the voicing that dies away keeps that pitch.
+TEST(VoiceProsody, PhraseEndsLowWithoutCreakOrJump) {
+  auto cases = rows("prosody", "final-pitch");
+  if (cases.empty()) GTEST_SKIP() << "no final-pitch rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "final-pitch | words | end | low | high";
+    SCOPED_TRACE(c[0]);
+    std::vector<double> voiced;
+    for (double x : pitch_track(v.speak_phrase(c[0], c[1])))
+      if (x > 0) voiced.push_back(x);
+    ASSERT_GE(voiced.size(), 3u);
+    std::string track;  // the pitch of the voiced frames, for the message
+    for (double x : voiced) track += std::to_string(static_cast<int>(x)) + " ";
+    SCOPED_TRACE(track);
+    EXPECT_GE(*std::min_element(voiced.begin(), voiced.end()), number(c[2]));
+    const double last = (voiced[voiced.size() - 1] + voiced[voiced.size() - 2] + voiced[voiced.size() - 3]) / 3;
+    EXPECT_GE(last, number(c[2]));
+    EXPECT_LE(last, number(c[3]));
+  }
+}
+
+// A stop that ends the phrase releases into silence: no aspiration, no
+// voicing after its burst.
+TEST(VoiceProsody, FinalStopReleasesIntoSilence) {
+  auto cases = rows("prosody", "final-release");
+  if (cases.empty()) GTEST_SKIP() << "no final-release rows";
+  const int32_t ac = frame_word(SYNT_AC), ah = frame_word(SYNT_AH), a0 = frame_word(SYNT_A0);
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "final-release | words | end | aspiration | voicing";
+    SCOPED_TRACE(c[0]);
+    v.speak_phrase(c[0], c[1]);
+    const auto &frames = v.frames();
+    size_t burst = frames.size();
+    for (size_t i = 0; i < frames.size(); ++i)
+      if (frames[i][ac] > 0 && (i + 1 == frames.size() || frames[i + 1][ac] == 0)) burst = i;
+    ASSERT_LT(burst, frames.size()) << "no burst";
+    int32_t aspirated = 0, voicing = 0;
+    for (size_t i = burst + 1; i < frames.size(); ++i) {
+      if (frames[i][ah] > 0) ++aspirated;
+      voicing = std::max<int32_t>(voicing, frames[i][a0]);
+    }
+    EXPECT_LE(aspirated, number(c[2]));
+    EXPECT_LE(voicing, number(c[3]));
+  }
+}
+
+// A diphthong that ends the phrase, lengthened there, spends the added
+// time on its onset: its end is not held.
+TEST(VoiceProsody, LengthenedDiphthongDoesNotHoldItsEnd) {
+  auto cases = rows("prosody", "offglide");
+  if (cases.empty()) GTEST_SKIP() << "no offglide rows";
+  const int32_t f2 = frame_word(SYNT_F2), a0 = frame_word(SYNT_A0);
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 3u) << "offglide | words | end | most";
+    SCOPED_TRACE(c[0]);
+    v.speak_phrase(c[0], c[1]);
+    // The second formant of the frames at the vowel's full voicing.
+    int16_t full = 0;
+    for (const auto &f : v.frames()) full = std::max(full, f[a0]);
+    std::vector<double> vowel;
+    for (const auto &f : v.frames())
+      if (full > 0 && f[a0] == full) vowel.push_back(index_hz(f[f2]));
+    ASSERT_FALSE(vowel.empty());
+    size_t held = 0;
+    while (held < vowel.size() && std::fabs(vowel[vowel.size() - 1 - held] / vowel.back() - 1) <= 0.03) ++held;
+    EXPECT_LE(held, number(c[2])) << "of " << vowel.size() << " frames";
   }
 }
 
