@@ -4,12 +4,14 @@ writes them as 51-learned.lang; run it again after the dictionary or the
 settings below change, rather than editing that file.
 
   python3 make_letter_rules.py [--dict cmudict.txt] [--out 51-learned.lang]
-      [--letters "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"] [--class-bits lc0=1,lc1=2,lc2=16,lc3=31]
+      [--letters "ABCDEFGHIJKLMNOPQRSTUVWXYZ'"] [--features 50-letters.lang]
       [--holdout N] [--layout trees|flat]
 
 The defaults are American English's: the dictionary and the output in the
-working folder, the letters of its words, and four feature bits its sounds
-do not use for the class field (each NAME=BIT becomes "feature NAME BIT").
+working folder, the letters of its words, and the four feature bits of the
+class field, which the hand-written 50-letters.lang beside this script
+declares ("feature lc0 1" ...; later sources use them too, and the
+generated file leaves them out).
 
 How the rules work. Every letter of a word first gets a class: the sound
 (none, one or two phonemes) it stands for, and its stress: none, primary
@@ -53,6 +55,8 @@ The rules are derived from the CMU Pronouncing Dictionary; its licence
 """
 
 import math
+import os
+import re
 import sys
 from collections import Counter, defaultdict
 
@@ -70,8 +74,8 @@ STRESS_NAMES = {"": "letter_unstressed", "1": "letter_primary", "2": "letter_sec
 VOWELS = set()                               # the sounds that take a stress mark
 MIN_GAIN = 2             # occurrences a rule must put right beyond its parent
 MIN_SPLIT = 2            # occurrences a node needs to be split further
-CLASS_BITS = ["lc0", "lc1", "lc2", "lc3"]   # feature names of the class field
-CLASS_BIT_NUMBERS = [1, 2, 16, 31]           # bits the sounds do not use
+FEATURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "50-letters.lang")
+CLASS_BITS = []                              # feature names of the class field (from FEATURES)
 MAX_CLASSES = 1 << len(CLASS_BITS)
 LETTER_NAMES = {"'": "apos"}                 # letters that are no name characters
 
@@ -642,6 +646,78 @@ def write_sounds(classes, index, lines):
         lines.append("end")
 
 
+# The sound a vowel letter takes when a word would otherwise have no vowel
+# at all: its own name's vowel, as in an open stressed syllable (be, go).
+NUCLEUS = {"A": "ey", "E": "iy", "I": "ay", "O": "ow", "U": "uw"}
+NUCLEUS_Y = "ay"   # y as the only vowel letter (my, sky)
+
+
+def write_nucleus_spare(lines):
+    """Every word keeps a vowel. The classes of a letter are learned from
+    the contexts that words share, so a word whose letters all stand in
+    contexts that make them silent or consonants (e, be, aye, ye) would
+    come out without one. Before the letters become sounds, the first
+    vowel letter (or else a y) gets a spare vowel after it, the vowel of
+    its name, marked with the class bit CLASS_BITS[0] (which no sound
+    uses); write_nucleus_kept decides afterwards whether it stays."""
+    mark, sep = CLASS_BITS[0], symbol(BOUNDARY)
+    for letter, sound in NUCLEUS.items():
+        if letter not in LETTERS:
+            continue
+        lines.append("rule")
+        lines.append(f"  CW_SCAN_CODE {symbol(letter)}")
+        lines.append("  CW_LEFT_OF_FOCUS")
+        lines.append("  CW_REPEAT_ELEM_LEFT 0 60 {[-vletter -sep]}")
+        lines.append(f"  CW_MATCH_CODE_LEFT {sep}")
+        lines.append(f"  CW_REPLACE_NEXT 0 {sound}")
+        lines.append(f"  CW_SETFEAT [{mark}]")
+        lines.append("  CW_CHANGED")
+        lines.append("end")
+    if "Y" in LETTERS:
+        lines.append("rule")
+        lines.append("  CW_SCAN_CODE Y")
+        lines.append("  CW_REPEAT_ELEM 0 60 {[-vletter -sep]}")
+        lines.append(f"  CW_MATCH_CODE {sep}")
+        lines.append("  CW_LEFT_OF_FOCUS")
+        lines.append("  CW_REPEAT_ELEM_LEFT 0 60 {[-vletter -front -sep]}")
+        lines.append(f"  CW_MATCH_CODE_LEFT {sep}")
+        lines.append(f"  CW_REPLACE_NEXT 0 {NUCLEUS_Y}")
+        lines.append(f"  CW_SETFEAT [{mark}]")
+        lines.append("  CW_CHANGED")
+        lines.append("end")
+
+
+def write_nucleus_kept(lines):
+    """The spare vowel goes when the letters gave the word a vowel of its
+    own (the word's opening separator is marked meanwhile); otherwise the
+    first stays, with the primary stress, and the others go."""
+    mark, sep = CLASS_BITS[0], symbol(BOUNDARY)
+    lines.append("rule")
+    lines.append(f"  CW_SCAN_FEAT [vowel -letter -{mark}]")
+    lines.append("  CW_GOTO_FIRST")
+    lines.append(f"  CW_FOCUS_CODE {sep}")
+    lines.append(f"  CW_SETFEAT [{mark}]")
+    lines.append("  CW_CHANGED")
+    lines.append("end")
+    for keep in (True, False):
+        lines.append("rule")
+        lines.append("  CW_GOTO_FIRST")
+        lines.append(f"  CW_MATCH_FEAT [sep {'-' if keep else '+'}{mark}]")
+        lines.append(f"  CW_REPEAT_ELEM 0 60 {{[-{mark}]}}")
+        lines.append(f"  CW_FOCUS_FEAT [vowel {mark}]")
+        if keep:
+            lines.append(f"  CW_SETFEAT [-{mark}]")
+            lines.append(f"  CW_REPLACE_NEXT 0 {STRESS_MARKS[0]}")
+            lines.append("  CW_GOTO_FIRST")
+            lines.append(f"  CW_FOCUS_CODE {sep}")
+            lines.append(f"  CW_SETFEAT [{mark}]")
+            lines.append("  CW_CHANGED")
+        else:
+            lines.append("  CW_DELETE 1")
+        lines.append("end")
+    lines.append(f"rewrite {sep} -> [-{mark}]")
+
+
 def write(rules, classes, path, layout="trees"):
     lines = []
     lines.append("# Generated by make_letter_rules.py from cmudict.txt (see CMUDICT-LICENSE);")
@@ -650,9 +726,7 @@ def write(rules, classes, path, layout="trees"):
     lines.append("# every letter gets the class of the most particular rule that matches it,")
     lines.append("# and its stress the same way; then a stressed letter is followed by its")
     lines.append("# stress mark, and every letter turns into the sounds of its class.")
-    lines.append("")
-    for name, bit in zip(CLASS_BITS, CLASS_BIT_NUMBERS):
-        lines.append(f"feature {name} {bit}")
+    lines.append(f"# The class field's features ({', '.join(CLASS_BITS)}) are declared in {os.path.basename(FEATURES)}.")
     lines.append("")
     lines.append("# The stress of a letter, in two features that letters have no other use")
     lines.append("# for: none, primary (its mark " + STRESS_MARKS[0] + "), secondary (" + STRESS_MARKS[1] + ").")
@@ -678,11 +752,17 @@ def write(rules, classes, path, layout="trees"):
     lines.append("# Stressed letters are followed by their marks.")
     write_marks(lines)
     lines.append("")
+    lines.append("# A spare vowel after the first vowel letter, for a word that would have none.")
+    write_nucleus_spare(lines)
+    lines.append("")
     lines.append("# Every letter becomes the sounds of its class.")
     if layout == "flat":
         write_sounds_flat(classes, index, lines)
     else:
         write_sounds(classes, index, lines)
+    lines.append("")
+    lines.append("# A word keeps its spare vowel only when its letters gave it no vowel.")
+    write_nucleus_kept(lines)
     lines.append("")
     lines.append("# Anything still a letter is not spoken.")
     lines.append("rewrite [letter] ->")
@@ -691,25 +771,21 @@ def write(rules, classes, path, layout="trees"):
     return count
 
 
-def parse_class_bits(text):
-    bits = []
-    for item in text.split(","):
-        name, sep, bit = item.partition("=")
-        if not sep or not name or not bit.isdigit() or not 0 <= int(bit) < 32:
-            raise argparse.ArgumentTypeError(f"expected NAME=BIT with BIT from 0 to 31, found '{item}'")
-        bits.append((name, int(bit)))
-    return bits
+def read_class_bits(path):
+    """The names of the class field's features, in the order of their
+    declarations ("feature lcN BIT") in the hand-written source path."""
+    with open(path, encoding="ascii") as f:
+        return [m.group(1) for m in (re.match(r"feature (lc[0-9]+) [0-9]+\s*(#.*)?$", line) for line in f) if m]
 
 
 def main():
-    global LETTERS, CLASS_BITS, CLASS_BIT_NUMBERS, MAX_CLASSES, GROUP_BYTES, STRESS_FEATURES, VOWELS
+    global LETTERS, FEATURES, CLASS_BITS, MAX_CLASSES, GROUP_BYTES, STRESS_FEATURES, VOWELS
     ap = argparse.ArgumentParser(description="Learns letter-to-sound rules from a pronouncing dictionary.")
     ap.add_argument("--dict", default=DICT, help="the dictionary: WORD, a tab, its phonemes")
     ap.add_argument("--out", default=OUT, help="the rules written")
     ap.add_argument("--letters", default=LETTERS, help="the letters of the words learned from")
-    ap.add_argument("--class-bits", type=parse_class_bits,
-                    default=list(zip(CLASS_BITS, CLASS_BIT_NUMBERS)),
-                    help="the feature bits of the class field, as NAME=BIT,NAME=BIT,...")
+    ap.add_argument("--features", default=FEATURES,
+                    help="the hand-written source that declares the class field's features (feature lcN BIT)")
     ap.add_argument("--stress-features", default=",".join(STRESS_FEATURES),
                     help="the features of the language that mark a letter's primary and secondary "
                          "stress, as PRIMARY,SECONDARY (features letters do not use)")
@@ -720,8 +796,10 @@ def main():
                     help="the largest group, in bytes of byte code (larger groups are split)")
     args = ap.parse_args()
     LETTERS = args.letters
-    CLASS_BITS = [n for n, _ in args.class_bits]
-    CLASS_BIT_NUMBERS = [b for _, b in args.class_bits]
+    FEATURES = args.features
+    CLASS_BITS = read_class_bits(FEATURES)
+    if not CLASS_BITS:
+        ap.error(f"{FEATURES} declares no class features (feature lcN BIT)")
     MAX_CLASSES = 1 << len(CLASS_BITS)
     STRESS_FEATURES = args.stress_features.split(",")
     if len(STRESS_FEATURES) != 2 or not all(STRESS_FEATURES):

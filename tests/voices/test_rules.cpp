@@ -10,6 +10,9 @@
 //        tab, its symbols) is said exactly as listed: from the core lexicon
 //        when it holds the word, else by the letter rules; words that the
 //        hand-written sources define (`word` lines) are left out
+//   letters-vowel | file | step | vowel...
+//        every step-th word of `file`, through section 0 alone, comes out
+//        without an error and with at least one of the vowels
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -100,6 +103,36 @@ TEST(VoiceRules, DictionaryWordsKeepTheirPronunciation) {
     }
     EXPECT_GT(checked, 100u);
     EXPECT_EQ(wrong, 0u) << wrong << " of " << checked << " words";
+  }
+}
+
+TEST(VoiceRules, LetterRulesGiveEveryWordAVowel) {
+  auto cases = rows("rules", "letters-vowel");
+  if (cases.empty()) GTEST_SKIP() << "no letters-vowel rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_GE(c.size(), 3u) << "letters-vowel | file | step | vowel...";
+    std::set<std::string> vowels;
+    for (size_t i = 2; i < c.size(); ++i) {
+      std::istringstream in(c[i]);
+      for (std::string s; in >> s;) vowels.insert(s);
+    }
+    std::ifstream dict(std::string(language_dir()) + "/" + c[0]);
+    ASSERT_TRUE(dict) << c[0];
+    const auto step = static_cast<size_t>(number(c[1]));
+    ASSERT_GT(step, 0u);
+    size_t n = 0, wrong = 0;
+    for (std::string line; std::getline(dict, line); ++n) {
+      if (n % step) continue;
+      const std::string word = line.substr(0, line.find('\t'));
+      const std::string got = v.apply(0, word);
+      std::istringstream in(got);
+      bool vowel = false;
+      for (std::string s; !vowel && in >> s;) vowel = vowels.count(s) > 0;
+      if ((!vowel || got.rfind("error", 0) == 0) && ++wrong <= 10) ADD_FAILURE() << word << ": [" << got << "]";
+    }
+    EXPECT_EQ(wrong, 0u) << wrong << " words without a vowel";
   }
 }
 
