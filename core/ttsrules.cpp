@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ttsctx.h"
 
 // ---------------------------------------------------------------------------
@@ -337,6 +341,30 @@ int32_t check_block_lexicon(const rules_view &v) {
     // the marks (a prefix exclusive or over the bytes) gives each mark's
     // place without a branch per mark.
     uint64_t odd = 0;  // all ones when an odd number of marks came before: a word is open
+#if defined(__SSE2__)
+    // The same, sixty-four bytes at a time: one bit per byte.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i seven_f = _mm_set1_epi8(0x7F);
+    for (; end - p >= 64; p += 64) {
+      uint64_t zeros = 0;
+      uint64_t sevens = 0;
+      for (int32_t k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)))) << 16 * k;
+        sevens |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, seven_f)))) << 16 * k;
+      }
+      const uint64_t marks = zeros | sevens;
+      uint64_t parity = marks;
+      parity ^= parity << 1;
+      parity ^= parity << 2;
+      parity ^= parity << 4;
+      parity ^= parity << 8;
+      parity ^= parity << 16;
+      parity ^= parity << 32;
+      if (zeros != (marks & (parity ^ odd))) return TTS_RULES_LEXICON_BLOCK;
+      odd ^= 0 - (parity >> 63);
+    }
+#endif
     for (; end - p >= 8; p += 8) {
       uint64_t x;
       std::memcpy(&x, p, 8);
@@ -401,6 +429,14 @@ void tts_swap16(uint8_t *area, size_t n) {
   // same in either machine byte order).
   constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each 16-bit lane turned round.
+  for (; i + 16 <= n; i += 16) {
+    __m128i *at = reinterpret_cast<__m128i *>(area + i);
+    const __m128i x = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)));
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     std::memcpy(&x, area + i, 8);

@@ -61,18 +61,23 @@ def run_once(command, core, tmp):
     return wall, peak
 
 
-def first_sample_ms(command, core, runs):
+def first_sample_ms(command, core, runs, tmp):
     """Median milliseconds from just before the process is started (this
     process pinned to the core, so the child starts there) to the first
     block of samples written to the WAV file, as the speak command's
-    --first-sample-clock reports it."""
+    --first-sample-clock reports it. `command(out)` gives the command line
+    that writes to `out`. Each run writes a new file, removed after the run:
+    emptying the file the run before wrote would wait for the system to
+    finish writing that one to disk (ext4 writes a file emptied and written
+    again out at its close), a wait that belongs to neither run."""
     before = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {core})
     times = []
     report = tempfile.NamedTemporaryFile(mode="w+", prefix="prl-first-")
-    argv = command + ["--first-sample-clock"]
     try:
-        for _ in range(runs):
+        for run in range(runs):
+            out = os.path.join(tmp, f"first{run}.wav")
+            argv = command(out) + ["--first-sample-clock"]
             report.seek(0)
             report.truncate()
             actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_DUP2, report.fileno(), 2)]
@@ -82,6 +87,7 @@ def first_sample_ms(command, core, runs):
             _, status = os.waitpid(pid, 0)
             if os.waitstatus_to_exitcode(status) != 0:
                 raise RuntimeError("failed: " + " ".join(argv))
+            os.remove(out)
             report.seek(0)
             line = next(l for l in report.read().splitlines() if "first sample at" in l)
             times.append((int(line.split()[-2]) - start) / 1e6)
@@ -128,7 +134,7 @@ def main():
     rows = []
     firsts = []
     try:
-        lengths = [1] + [int(w) for w in args.words.split(",")]
+        lengths = [1] + [int(w) for w in args.words.split(",") if int(w) != 1]
         for words in lengths:
             text = os.path.join(tmp, f"text{words}.txt")
             with open(text, "w", encoding="utf-8") as f:
@@ -147,7 +153,7 @@ def main():
                 audio = audio_seconds(out)
                 rows.append((words, name, wall, audio / wall, max(peaks)))
                 if words == 1 and not name.startswith(("flite", "espeak")):
-                    firsts.append((name, first_sample_ms(command(text, out), args.core, runs)))
+                    firsts.append((name, first_sample_ms(lambda o: command(text, o), args.core, runs, tmp)))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -2,6 +2,7 @@
 #include "contwork.h"
 
 #include <array>
+#include <bit>
 
 #include "cwcodes.h"
 #include "cwelem.h"
@@ -222,7 +223,26 @@ constexpr decode_table make_decode_table() {
 constexpr decode_table kDecode = make_decode_table();
 static_assert(kDecode.entry[CW_GET_VAR >> 2] == 2 + kVariableOp && kDecode.entry[CW_RULE >> 2] == kRuleBegin);
 
-int8_t decode_entry(uint16_t op) { return (op & 0xFE03) == 0 ? kDecode.entry[op >> 2] : kUndefined; }
+constexpr int8_t decode_entry(uint16_t op) { return (op & 0xFE03) == 0 ? kDecode.entry[op >> 2] : kUndefined; }
+
+// The same entry for every 16-bit value of a program word's two bytes as
+// this machine reads them from the image before the swap: the decoder's
+// inner loop needs one load, no byte turn and no range test.
+struct raw_decode_table {
+  std::array<int8_t, 65536> entry{};
+};
+
+constexpr raw_decode_table make_raw_decode_table() {
+  raw_decode_table t;
+  for (uint32_t v = 0; v < 65536; ++v) {
+    const auto in_file =
+        static_cast<uint16_t>(std::endian::native == std::endian::little ? (v >> 8) | (v & 0xFF) << 8 : v);
+    t.entry[v] = decode_entry(in_file);
+  }
+  return t;
+}
+
+constexpr raw_decode_table kRawDecode = make_raw_decode_table();
 
 // The decoder reads the image before it is swapped: words high byte first.
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -348,6 +368,57 @@ struct Decoder {
 
   static bool begins_rule(uint16_t op) { return op == CW_RULE || op == CW_RULE_REPEAT; }
 
+  // Decodes a rule's instructions from *p up to `next` or up to the first
+  // rule nested in it, where *p is left.
+  //
+  // Most instructions have a fixed length and no operand to check. The
+  // commonest lengths are tested one by one, so that the next position
+  // follows from a predicted branch, not from the table lookup: the decoder
+  // need not wait for each word before it reads the next. Those steps do
+  // not test the rule's end: an instruction that runs past it ends the loop
+  // with *p beyond `next`, and the rule is then decoded again the careful
+  // way, which finds that instruction (or an earlier fault) as its fault.
+  uint16_t body(size_t *p, size_t next) {
+    const size_t first = *p;
+    size_t at = first;
+    while (at < next) {
+      uint16_t raw;
+      std::memcpy(&raw, base + at, 2);
+      const int8_t entry = kRawDecode.entry[raw];
+      if (entry == 2) {
+        at += 4;
+        continue;
+      }
+      if (entry == 1) {
+        at += 2;
+        continue;
+      }
+      if (entry == kRuleBegin) break;
+      if (entry > 0 && entry < kVariableOp) {
+        at += 2 * static_cast<size_t>(entry);
+        continue;
+      }
+      size_t size = 0;
+      if (uint16_t status = instruction(at, next, &size)) return status;
+      at += size;
+    }
+    *p = at;
+    return at > next ? careful_body(first, next) : 0;
+  }
+
+  // The same, each instruction tested against the rule's end before the next
+  // is read: the fault of a rule the quick loop ran past.
+  uint16_t careful_body(size_t at, size_t next) {
+    while (at < next) {
+      const int8_t entry = decode_entry(word(at));
+      if (entry == kRuleBegin) return 0;
+      size_t size = 0;
+      if (uint16_t status = instruction(at, next, &size)) return status;
+      at += size;
+    }
+    return fail(CW_ST_BAD_LAYOUT, next);  // not reached: some instruction runs past the end
+  }
+
   // A rule's body is its instructions, optionally followed by rules nested
   // inside it (a guard whose tests, when they fail, skip the whole group).
   // Nested rules fill the rest of the enclosing rule exactly; the open
@@ -373,30 +444,8 @@ struct Decoder {
       const bool fits = depth > 0 ? next <= limit : next + 2 <= end;
       if (length < 2 || (length & 1) || !fits) return fail(CW_ST_BAD_LAYOUT, length_word);
       size_t p = length_word + 2;
-      while (p < next) {
-        // Most instructions have a fixed length and no operand to check.
-        // The commonest lengths are tested one by one, so that the next
-        // position follows from a predicted branch, not from the table
-        // lookup: the decoder need not wait for each word before it reads
-        // the next.
-        const int8_t entry = decode_entry(word(p));
-        if (entry == 2 && p + 4 <= next) {
-          p += 4;
-          continue;
-        }
-        if (entry == 1 && p + 2 <= next) {
-          p += 2;
-          continue;
-        }
-        if (entry == kRuleBegin) break;
-        if (entry > 0 && entry < kVariableOp && p + 2 * static_cast<size_t>(entry) <= next) {
-          p += 2 * static_cast<size_t>(entry);
-          continue;
-        }
-        size_t size = 0;
-        if (uint16_t status = instruction(p, next, &size)) return status;
-        p += size;
-      }
+      uint16_t status = body(&p, next);
+      if (status) return status;
       if (p < next) {  // the rules nested in this one begin here
         if (depth == CW_MAX_NESTING) return fail(CW_ST_BAD_LAYOUT, p);
         group_end[depth++] = next;

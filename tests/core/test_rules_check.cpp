@@ -156,14 +156,16 @@ TEST(RuleCheck, NamesTheFault) {
 
 // The block lexicon's entries, "word \0 transcription 0x7F", must fill the
 // block exactly. Every byte of a block of entries of many lengths (so that
-// the marks fall at every place of an eight-byte stretch) is set in turn to
-// 0, to 0x7F and to a letter, and the check must refuse exactly the blocks
-// that no longer parse as whole entries, and accept the rest.
+// the marks fall at every place of an eight-byte and of a sixty-four-byte
+// stretch, and an entry runs across from one stretch into the next) is set
+// in turn to 0, to 0x7F and to a letter, and the check must refuse exactly
+// the blocks that no longer parse as whole entries, and accept the rest.
 TEST(RuleCheck, BlockLexiconEntriesFillTheBlock) {
   RuleImageBuilder b;
   b.lexicon_block = true;
   const char *words[] = {"A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEFG", "ABCDEFGHIJK", "B", "BA"};
-  for (const char *w : words) b.lexicon.push_back({w, std::string(w).substr(0, 3)});
+  for (const char *first : {"", "C", "DD", "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE"})
+    for (const char *w : words) b.lexicon.push_back({first + std::string(w), std::string(w).substr(0, 3)});
   const std::vector<uint8_t> sound = b.build();
   ASSERT_EQ(check(sound), TTS_RULES_OK);
   const uint32_t block = image_get32(sound, 12);
@@ -190,6 +192,7 @@ TEST(RuleCheck, BlockLexiconEntriesFillTheBlock) {
       EXPECT_EQ(check(image), whole ? TTS_RULES_OK : TTS_RULES_LEXICON_BLOCK) << at - block << " " << int{value};
     }
   EXPECT_GT(refused, 100);
+  EXPECT_GT(length, 4 * 64u);
   // A block shortened to end inside an entry, and one with no entry at all.
   for (uint32_t cut : {length - 1, length - 4, uint32_t{4}}) {
     std::vector<uint8_t> image = sound;
