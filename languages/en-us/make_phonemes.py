@@ -190,7 +190,11 @@ sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
 sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
-sound("h", C + " fric", H)
+# h: before its vowel the glottis narrows and voicing starts under the
+# aspiration (breathy voicing, some 10 dB below the vowel's), as in natural
+# h before a vowel.
+H_DUR, H_P = H
+sound("h", C + " fric", (H_DUR, dict(H_P, A0=[(0, 0), (H_DUR - 3, 0), (H_DUR - 2, 16)])))
 
 
 def affricate(voiced, dur):
