@@ -68,21 +68,34 @@ WIDER = {
 }
 
 
-def diph(a, b, dur, turn, like, a0=26):
+# The vowels' voicing gains: chosen so that their levels against each other
+# come out as the relative powers of American English vowels measured by
+# Sacia and Beck (1926; tests/acoustics.txt checks them), the close vowels
+# some 4 dB below the open ones. A cascade of formants alone makes the close
+# and the rounded vowels weaker than that (F1 low, their F2 and F3 far below
+# F1's level), so they get more voicing and the open ones less, around the
+# level that the vowels of running speech had on average before (so that the
+# consonants' levels against them stand); the reduced vowel is a step below
+# ah, er has ah's. A diphthong has the gain of the vowel `like`.
+A0 = {"iy": 26, "ih": 27, "eh": 27, "ae": 28, "aa": 25, "ao": 25, "uh": 28, "uw": 28,
+      "ah": 26, "ax": 25, "er": 26}
+
+
+def diph(a, b, dur, turn, like):
     """A diphthong: formants a from its start, gliding towards b from frame
     `turn` on (a target point starts the track's move to its value; the move
     takes some 40-50 ms); the bandwidths of the monophthong `like`, nearest
     its onset."""
     f = {k: [(0, a[i]), (turn, b[i])] for i, k in enumerate(("F1", "F2", "F3"))}
-    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=a0, wider=WIDER.get(like))
+    return vowel(f["F1"], f["F2"], f["F3"], dur, a0=A0[like], wider=WIDER.get(like))
 
 
 def monophthongs(targets):
     """The monophthongs, their formants from the vowel table (see its notes)."""
     F = targets
 
-    def mono(sym, feats, dur, extra=None, a0=26):
-        sound(sym, feats, vowel(*F[sym], dur, extra=extra, a0=a0, wider=WIDER.get(sym)))
+    def mono(sym, feats, dur, extra=None):
+        sound(sym, feats, vowel(*F[sym], dur, extra=extra, a0=A0[sym], wider=WIDER.get(sym)))
 
     # iy: its third formant close under the fourth, which sits higher than
     # in the other vowels (about 3.7 kHz in men).
@@ -95,7 +108,7 @@ def monophthongs(targets):
     mono("uh", "sound vowel voiced back", 9)
     mono("uw", V + " back", 11)
     mono("ah", "sound vowel voiced back", 10)
-    mono("ax", "sound vowel voiced reduced", 5, a0=25)
+    mono("ax", "sound vowel voiced reduced", 5)
     mono("er", "sound vowel voiced rhotic", 11)
 
 

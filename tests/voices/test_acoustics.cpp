@@ -19,6 +19,9 @@
 //   formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance
 //                  the spectrum's peak near F2 and F3 against its peak
 //                  near F1 (each within 15 % of the vowel's target), in dB
+//   vowel-level | vowel | reference | dB | tolerance
+//                  the vowel's level (RMS of its steady state) against the
+//                  reference vowel's, in dB
 //   voice-onset | stop | low | high
 //                  from the stop's release to the voicing of the vowel
 //                  after it, low..high milliseconds
@@ -136,6 +139,25 @@ TEST(VoiceAcoustics, VowelFormantLevelsAgainstF1) {
     const double tolerance = number(c[3]);
     EXPECT_NEAR(level[1] - level[0], number(c[1]), tolerance) << "F2 - F1";
     EXPECT_NEAR(level[2] - level[0], number(c[2]), tolerance) << "F3 - F1";
+  }
+}
+
+TEST(VoiceAcoustics, VowelLevelsAgainstAReference) {
+  auto cases = rows("acoustics", "vowel-level");
+  if (cases.empty()) GTEST_SKIP() << "no vowel-level rows";
+  auto [before, after] = carrier("vowel-carrier");
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto level = [&](const std::string &symbol) {
+    auto s = v.speak_phonetic(before + symbol + after);
+    auto [from, to] = steady_state(v);
+    EXPECT_GT(to, from) << symbol << ": no steady state";
+    return to > from ? 20 * std::log10(std::max(analysis::rms(s, from, to), 1e-9)) : 0.0;
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "vowel-level | vowel | reference | dB | tolerance";
+    SCOPED_TRACE(c[0]);
+    EXPECT_NEAR(level(c[0]) - level(c[1]), number(c[2]), number(c[3]));
   }
 }
 
