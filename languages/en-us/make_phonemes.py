@@ -132,6 +132,22 @@ sound("oy", V + " back diph", diph((580, 950, 2450), (440, 1900, 2550), 16, 5, "
 ASPIRATION = 26
 
 
+# The bursts' noise shapes (K1, C1, K2, C2, AK), by place. Recorded
+# American English releases (measured over their first 10 ms) keep much of
+# their energy below 1 kHz: labials fall from there (diffuse-falling),
+# alveolars stay within some 8 dB up to a peak near 4 kHz and fall above
+# 5 kHz (diffuse-rising, as in the pre-emphasized spectra of Blumstein and
+# Stevens), velars have a compact peak near the next vowel's second formant
+# (the phrase rules move it) some 10 dB above the lows. The noise source
+# already rises with frequency below 2 kHz, so no share of the low
+# frequencies is cut (AK 31) and K1/C1 do nothing.
+BURSTS = {
+    "lab": (1000, 1200, 1500, 2000, 31),
+    "alv": (1500, 1500, 4000, 1200, 31),
+    "vel": (1000, 900, 2300, 500, 31),
+}
+
+
 def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     """A voiceless stop: a closure of `closure` frames, then its burst and
     aspiration, `vot` frames from the release to the voicing of the next
@@ -139,7 +155,8 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
     and aspiration are one stretch of noise, as in natural releases, rather
     than a click and a separate breath."""
     asp = vot - burst_frames
-    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp)
+    dur, p = stop(place, f2, f3, False, closure + vot, burst_gain, burst_frames, asp=asp,
+                  shape=BURSTS[place])
     e = closure + burst_frames
     p["AH"] = [(0, 0), (e - 1, ASPIRATION), (dur, ASPIRATION - 4)]
     return dur, p
@@ -151,16 +168,24 @@ def voiceless_stop(place, f2, f3, closure, burst_gain, vot, burst_frames=1):
 # burst and aspiration of p, t and k); the closures last about 60 ms.
 C = "sound cons"
 sound("p", C + " stop", voiceless_stop("lab", 900, 2200, 7, 29, 5))
-sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29))
+sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29, shape=BURSTS["lab"]))
 sound("t", C + " stop", voiceless_stop("alv", 1800, 2700, 7, 31, 5))
-sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27))
+sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27, shape=BURSTS["alv"]))
 sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
-sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2))
+sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BURSTS["vel"]))
 
-sound("f", C + " fric", fric(1000, 2300, "lab", 28, False, 11))
-sound("v", C + " voiced fric", fric(1000, 2300, "lab", 18, True, 7))
-sound("tH", C + " fric", fric(1400, 2600, "dent", 31, False, 11))
-sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 21, True, 5))
+# f, v, tH and dH: weak frication with a flat spectrum from 1 kHz up, as
+# measured for American English non-sibilants (Jongman et al. 2000: flat
+# spectra, some 10 dB below the sibilants' level) and in recorded speech
+# (f and tH about 29 dB under the vowel's level above 1 kHz, flat from 0.5
+# to 6 kHz). The shapes (K1, C1, K2, C2, AK) make the rising noise source
+# flat: a broad peak above 4 kHz, the lows below 1 kHz cut some 10 dB.
+FLAT_LAB = (1000, 1400, 4500, 4000, 20)
+FLAT_DENT = (1000, 1400, 5000, 6000, 20)
+sound("f", C + " fric", fric(1000, 2300, "lab", 20, False, 11, FLAT_LAB))
+sound("v", C + " voiced fric", fric(1000, 2300, "lab", 10, True, 7, FLAT_LAB))
+sound("tH", C + " fric", fric(1400, 2600, "dent", 21, False, 11, FLAT_DENT))
+sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 11, True, 5, FLAT_DENT))
 sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))

@@ -16,6 +16,8 @@
 //                  the murmur: at least the low share of its energy below
 //                  500 Hz, at most the high share above 1 kHz
 //   burst-lower | a | b  a's release has its spectral centre below b's
+//   burst-low | stop | share  at least the share of its release's energy
+//                  lies between 300 Hz and 1 kHz
 //   formant-levels | vowel | F2 - F1 | F3 - F1 | tolerance
 //                  the spectrum's peak near F2 and F3 against its peak
 //                  near F1 (each within 15 % of the vowel's target), in dB
@@ -301,14 +303,15 @@ TEST(VoiceAcoustics, StopsCloseThenBurst) {
     for (size_t f = from; f < to; ++f)
       if (level[f] < level[closure]) closure = f;
     EXPECT_LT(level[closure], vowel * (is_voiced ? 0.15 : 0.005));
-    // Then, before the vowel, the release: a frame with much of its energy
-    // above 1 kHz (the voice bar has none there), for a voiceless stop also
-    // far louder than the closure.
+    // Then, before the vowel, the release: a frame with a good part of its
+    // energy above 1 kHz (the voice bar has none there; a labial burst,
+    // falling from below 1 kHz, has about a third there in recorded
+    // speech), for a voiceless stop also far louder than the closure.
     double best = 0;
     for (size_t f = closure + 1; f < to; ++f)
       if (is_voiced || level[f] > 8 * level[closure] + 20)
         best = std::max(best, analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 1000, 8000));
-    EXPECT_GT(best, is_voiced ? 0.2 : 0.5);
+    EXPECT_GT(best, is_voiced ? 0.1 : 0.3);
   }
 }
 
@@ -371,6 +374,22 @@ TEST(VoiceAcoustics, BurstSpectraDependOnPlace) {
     ASSERT_EQ(r.size(), 2u) << "burst-lower | a | b";
     SCOPED_TRACE(r[0] + " below " + r[1]);
     EXPECT_LT(centre(r[0]), centre(r[1]));
+  }
+}
+
+// Bursts keep energy below 1 kHz, as recorded releases do: a release whose
+// low frequencies are cut away sounds like a click or is not heard at all.
+TEST(VoiceAcoustics, BurstsKeepTheirLowFrequencies) {
+  auto cases = rows("acoustics", "burst-low");
+  if (cases.empty()) GTEST_SKIP() << "no burst-low rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 2u) << "burst-low | stop | share";
+    SCOPED_TRACE(r[0]);
+    auto [s, f] = release(v, r[0]);
+    ASSERT_GT(f, 0u) << "no release";
+    EXPECT_GT(analysis::band_share(s, f * kFrame, (f + 1) * kFrame, kRate, 300, 1000), number(r[1]));
   }
 }
 

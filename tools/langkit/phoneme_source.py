@@ -163,15 +163,16 @@ BURST = {
 }
 
 
-def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, bar=12):
+def stop(place, f2, f3, voiced, dur, burst_gain, burst_frames=1, asp=4, bar=12, shape=None):
     """Closure, a burst of `burst_frames` frames and, for a voiceless stop,
     aspiration of `asp` frames; a voiced stop has a voice bar of gain `bar`
     during its closure (0: a silent one) and voices at once after its burst.
     The formant loci are reached at the closure's start (time -2, in the
-    sound before)."""
+    sound before). `shape`: the burst's noise shape (K1, C1, K2, C2, AK) in
+    place of the one BURST gives the place."""
     b = dur - 1 - burst_frames if voiced else dur - asp - burst_frames
     e = b + burst_frames
-    k1, c1, k2, c2, ak = BURST[place]
+    k1, c1, k2, c2, ak = shape or BURST[place]
     burst = [(0, 0), (b, burst_gain)]
     if burst_frames > 1:
         burst.append((e - 1, burst_gain - 4))
@@ -212,8 +213,10 @@ NOISE = {
 }
 
 
-def noise(place, ac):
-    k1, c1, k2, c2, ak = NOISE[place]
+def noise(place, ac, shape=None):
+    """The frication of `place` (or of the noise shape `shape`, K1, C1, K2,
+    C2, AK, in place of NOISE's) with the gain points `ac`."""
+    k1, c1, k2, c2, ak = shape or NOISE[place]
     return {"K1": k1, "C1": c1, "K2": k2, "C2": c2, "AK": ak, "AC": ac}
 
 
@@ -224,13 +227,13 @@ def ramp(gain, start, end):
             (end - 1, gain - 5)]
 
 
-def fric(f2, f3, place, gain, voiced, dur):
+def fric(f2, f3, place, gain, voiced, dur, shape=None):
     p = {
         "F1": [(-2, 300)], "F2": [(-2, f2)], "F3": [(-2, f3)],
         "B1": 150, "B2": 180, "B3": 240,
         "AH": 0, "AN": 0, "A0": 0,
     }
-    p.update(noise(place, ramp(gain, 0, dur)))
+    p.update(noise(place, ramp(gain, 0, dur), shape))
     if voiced:
         # A voice bar under the noise: voicing some 5 dB below a vowel's, the
         # first formant low and the higher ones damped.
