@@ -17,7 +17,7 @@ regenerate-en-us` runs it so).
 
 import phoneme_source
 from phoneme_source import H, approx, fric, formant_bandwidth, main, measured_widths, nasal, noise
-from phoneme_source import sound, stop
+from phoneme_source import SOUNDS, sound, stop
 from phoneme_source import vowel as vowel_shape
 
 # The voice's pitch in hertz near the middle of its range (the pitch target
@@ -257,6 +257,31 @@ COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
          "z": ALVEOLAR, "sH": 19, "zH": 19, "ch": 19, "jh": 19,
          "k": 48, "g": 48, "nG": 48}
 
+# Transition speeds: the glide rates (x 16) of F1, F2 and F3 (X1, X2, X3)
+# that a sound sets where its formant targets begin, for the moves into it
+# and out of it into the next sound. With the voice's own rates (12, 8 and
+# 7) a formant moves most of the way in 30-50 ms, as into and out of the
+# closure of a stop (some 40-60 ms, Stevens, Acoustic Phonetics). The
+# closing and opening of a nasal are quicker (its transitions 20-30 ms,
+# Stevens): about twice those rates (F1 near the fastest). Pauses set the
+# voice's own rates, so that a phrase starts from them.
+RATES = {"own": (192, 128, 112), "nasal": (240, 240, 224)}
+TRANSITIONS = {"own": ["p", "b", "t", "d", "k", "g", "ch", "jh", "f", "v", "tH", "dH", "s", "z",
+                       "sH", "zH", "h", "l", "r", "w", "y"],
+               "nasal": ["m", "n", "nG"]}
+
+
+def set_transitions():
+    for kind, syms in TRANSITIONS.items():
+        for sym in syms:
+            p = SOUNDS[sym][1]
+            at = min(t for k in ("F1", "F2", "F3") for t, _ in p[k])
+            for name, rate in zip(("X1", "X2", "X3"), RATES[kind]):
+                p[name] = [(at, rate)]
+
+
+set_transitions()
+
 # Pauses: silence of the given length. The word separator has no length.
 PAUSES = [
     # The word separator: silent; its length and neutral formants serve the
@@ -296,4 +321,4 @@ FEATURES = ["sound", "vowel", "cons", "voiced", "full", "reduced", "stress", "fr
 
 if __name__ == "__main__":
     main("Writes the phoneme source of American English.", FEATURES, COART, PAUSES,
-         monophthongs)
+         monophthongs, pause_extra=dict(zip(("X1", "X2", "X3"), RATES["own"])))

@@ -18,6 +18,9 @@
 //   f2-above | words | end | hz         lowest second formant above hz
 //   release | words | end | formant | hz | within
 //                     the formant (F1, F2, F3) at the first stop's burst
+//   transition | words | end | formant | low | high
+//                     the formant's move from the first voiced frame's value
+//                     to the farthest one lasts low..high ms
 //   voicing-fades | words | end | low | high
 //   voicing-holds | words | end | least
 //        the least voicing gain index during the first fricative's noise
@@ -311,6 +314,41 @@ TEST(VoiceProsody, FormantAtRelease) {
         break;
       }
     EXPECT_NEAR(hz, number(c[3]), number(c[4]));
+  }
+}
+
+// How long a formant takes to move from where the voicing begins (its value
+// in the phrase's first voiced frame) to the value farthest from there (the
+// vowel's): from the frame it leaves the first value until it comes within
+// a tenth of the way of the farthest.
+TEST(VoiceProsody, FormantTransitionLasts) {
+  auto cases = rows("prosody", "transition");
+  if (cases.empty()) GTEST_SKIP() << "no transition rows";
+  const int32_t a0 = frame_word(SYNT_A0);
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 5u) << "transition | words | end | F1|F2|F3 | low ms | high ms";
+    SCOPED_TRACE(c[0] + " " + c[2]);
+    const int32_t entry = c[2] == "F1" ? SYNT_F1 : c[2] == "F2" ? SYNT_F2 : c[2] == "F3" ? SYNT_F3 : -1;
+    ASSERT_NE(entry, -1) << "F1, F2 or F3";
+    v.speak_phrase(c[0], c[1]);
+    std::vector<double> hz;
+    for (const auto &f : v.frames())
+      if (f[a0] > 0) hz.push_back(index_hz(f[frame_word(entry)]));
+    ASSERT_GT(hz.size(), 2u);
+    const double from = hz.front();
+    double to = from;
+    for (double h : hz)
+      if (std::fabs(h - from) > std::fabs(to - from)) to = h;
+    size_t start = 0, end = 0;
+    while (start < hz.size() && hz[start] == from) ++start;
+    end = start;
+    while (end < hz.size() && std::fabs(hz[end] - to) > 0.1 * std::fabs(to - from)) ++end;
+    ASSERT_LT(end, hz.size()) << "never near the last value";
+    const double ms = 10.0 * static_cast<double>(end - start + 1);
+    EXPECT_GE(ms, number(c[3]));
+    EXPECT_LE(ms, number(c[4]));
   }
 }
 
