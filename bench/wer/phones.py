@@ -19,11 +19,11 @@ sensibly). The intended phones come from one of two references:
 Reported per voice and reference: the phone error rate, then for every
 intended phone its count and how often it is heard right, its commonest
 confusions (substituted by what, deleted), the phones inserted and between
-which intended phones, the errors by position (the sentence's first word, the
-middle words, its last word; the word's first phone, inner phones, last
-phone; each for all phones, consonants and vowels) and by class (stops by
-place and voicing, fricatives, affricates, nasals, liquids and glides,
-vowels).
+which intended phones, the phones our voice loses most against each other
+voice, the errors by position (the sentence's first word, the middle words,
+its last word; the word's first phone, inner phones, last phone; each for
+all phones, consonants and vowels) and by class (stops by place and voicing,
+fricatives, affricates, nasals, liquids and glides, vowels).
 
     bench/wer/phones.py [-v] [--ref own,dict] [--voices ours,...] [--sets tune] [--keep DIR] [-j N]
 
@@ -252,6 +252,23 @@ def report(title, names, tallies):
             counts = [tallies[n].position[(pos, kind)] for kind in ("all", "consonants", "vowels")]
             cells.append(" / ".join(pct(c["right"], c["right"] + c["wrong"]).strip() for c in counts))
         print(f"  {pos:13} " + "".join(f"{c:>24}" for c in cells))
+
+    others = [n for n in names if n != "ours"]
+    if "ours" in names and others:
+        ours = tallies["ours"]
+        print("\nwhere ours loses most: its phones heard right, against the other voice's rate (loss in phones)")
+        print("  phone     n   ours % " + "".join(f"{n:>18} % {'loss':>6}" for n in others))
+        lost = {}
+        for p in ORDER:
+            n = ours.count([p])
+            lost[p] = [tallies[o].right([p]) / tallies[o].count([p]) * n - ours.right([p])
+                       if n and tallies[o].count([p]) else 0.0 for o in others]
+        for p in sorted(lost, key=lambda p: -max(lost[p])):
+            n = ours.count([p])
+            if n and max(lost[p]) > 0:
+                print(f"  {p:5} {n:5} {pct(ours.right([p]), n)} %" + "".join(
+                    f"{pct(tallies[o].right([p]), tallies[o].count([p])):>18} % {loss:6.1f}"
+                    for o, loss in zip(others, lost[p])))
 
     for name in names:
         t = tallies[name]
