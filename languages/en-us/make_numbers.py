@@ -68,6 +68,45 @@ def short_break(most):
             "end"]
 
 
+# The units of 31-words.lang in the plural and, after one, in the singular.
+UNIT_SINGULAR = {
+    "k ax l aa m ax t er z": "k ax l aa m ax t er", "k ih l ax g r ae m z": "k ih l ax g r ae m",
+    "s eh n t ax m iy t er z": "s eh n t ax m iy t er", "m ay l z": "m ay l",
+    "m ih l ax m iy t er z": "m ih l ax m iy t er", "m ih l ax l iy t er z": "m ih l ax l iy t er",
+    "m ih l ax g r ae m z": "m ih l ax g r ae m", "f iy t": "f uh t", "aw n s ax z": "aw n s",
+    "aw er z": "aw er", "m ih n ax t s": "m ih n ax t", "y aa r d z": "y aa r d",
+    "m ay l z p er aw er": "m ay l p er aw er", "p aw n d z": "p aw n d",
+}
+
+
+# Words after which St. is Saint (in St. Louis, the St. Lawrence), as the
+# lexicon gives them at this point (a function word's mark "#u" first).
+SAINT_AFTER = ["dH ax", "ax v", "t ax", "ax n d", "f r ax m", "ax t", '"#u" ih n', '"#u" aa n',
+               '"#u" b ay', '"#u" w ih dH', '"#u" f er', '"#u" ih z', 'w ax z']
+
+
+def day_after_month():
+    """The rules that put the ordinal ending after a day: the month's
+    sounds, then the day's mark and its one or two number words."""
+    out = []
+    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#o"'), (",", f'CW_REPLACE 0 "#n" {SEP} "#o" {SEP}')):
+        out += ["rule",
+                '  CW_SCAN_CODE "#M"',
+                "  CW_REPEAT_ELEM 1 12 {[sound]}",
+                f"  CW_MATCH_CODE {SEP}",
+                '  CW_MATCH_CODE "#d"',
+                f"  CW_OPT_CODE {SEP}",
+                "  CW_REPEAT_ELEM 1 12 {[sound]}",
+                f"  CW_OPT_CODE {SEP}",
+                "  CW_REPEAT_ELEM 0 12 {[sound]}",
+                f"  CW_OPT_CODE {SEP}",
+                f"  CW_FOCUS_CODE {end}",
+                f"  {edit}",
+                "  CW_CHANGED",
+                "end"]
+    return out
+
+
 def phrase_rules():
     """Section 5, before the stress and prosody rules: the marks that the
     token rules and the lexicon leave (number ends, letters, abbreviations,
@@ -82,14 +121,39 @@ def phrase_rules():
            'phoneme "#R" pause end         # a Roman numeral starts',
            'phoneme "#r" pause end         # a Roman numeral ends',
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
+           'phoneme "#d" pause end         # a number that may be a day (1 to 31)',
+           'phoneme "#M" pause end         # the name of a month',
            "mark letter \"#L\"",
            "mark abbreviation \"#A\"",
            "mark currency \"#$\"",
            "mark roman \"#R\"",
+           "mark month \"#M\"",
            "",
            "section 5",
            "",
            join_separators(),
+           "# A day after the name of a month is an ordinal (March 3, on May 1):",
+           "# the ordinal ending after it, before a comma (March 3, 2021) or in",
+           "# place of the number's end mark. An ending already there stays one.",
+           *day_after_month(),
+           f'rewrite "#o" {SEP} "#o" -> "#o"',
+           'rewrite "#d" ->',
+           'rewrite "#M" ->',
+           "# St. is the ordinal ending after a number (1st); at the start of a",
+           "# phrase or after a word that comes before a name (in St. Louis) it is",
+           "# Saint, an abbreviation whose full stop ends no sentence; after another",
+           "# word, Street (Main St.).",
+           "rule",
+           "  CW_GOTO_FIRST",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_FOCUS_CODE "#o"',
+           '  CW_REPLACE 1 "#A" s ey n t',
+           "  CW_CHANGED",
+           "end",
+           *[f'rewrite "#o" -> "#A" s ey n t / {w} {SEP} _' for w in SAINT_AFTER],
+           f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
+           "# A unit after one is singular (one kilometer).",
+           *[f'rewrite {p} -> {q} / w ah n "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound sign before a number: pounds after it (3 pounds, 1 pound).",
@@ -209,14 +273,30 @@ def main():
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
     out += telephone()
-    w("# A number of four digits from 1100 to 1999 on its own is read as a year:")
-    w("# in two pairs (nineteen ninety-nine), a zero in the tens as oh (nineteen")
-    w("# oh five), two zeros as hundred (nineteen hundred). With a thousands")
-    w("# comma or a currency sign it stays a cardinal.")
+    w("# A hyphen between numbers is a range (3-5, 1999-2010).")
+    w(f'rewrite - -> {SEP} t uw {SEP} / {D} _ {D}')
+    w("# A number of four digits from 1010 to 1999 on its own (a comma, a range")
+    w("# or the token's end after it) is read as a year: in two pairs (nineteen")
+    w("# ninety-nine, ten sixty-six), a zero in the tens as oh (nineteen oh")
+    w("# five), two zeros as hundred (nineteen hundred); from 2010 to 2099 as")
+    w("# twenty and a pair (twenty twenty-one), 2000 to 2009 as the cardinal")
+    w("# (two thousand five). With a thousands comma or a currency sign it stays")
+    w("# a cardinal.")
     for d in range(1, 10):
-        w(f"rewrite 1 {d} 0 0 -> 1 {d} {SEP} h ah n d r ax d / {SEP} _ {SEP}")
-        w(f"rewrite 1 {d} 0 -> 1 {d} {SEP} ow {SEP} / {SEP} _ {D} {SEP}")
-        w(f"rewrite 1 {d} -> 1 {d} {SEP} / {SEP} _ {D} {D} {SEP}")
+        w(f"rewrite 1 {d} 0 0 -> 1 {d} {SEP} h ah n d r ax d / {SEP} _ {ND}")
+        w(f"rewrite 1 {d} 0 -> 1 {d} {SEP} ow {SEP} / {SEP} _ {D} {ND}")
+        w(f"rewrite 1 {d} -> 1 {d} {SEP} / {SEP} _ {D} {D} {ND}")
+    for d in range(1, 10):
+        w(f"rewrite 1 0 {d} -> 1 0 {SEP} {d} / {SEP} _ {D} {ND}")
+        w(f"rewrite 2 0 {d} -> {SEP} t w eh n t iy {SEP} {d} / {SEP} _ {D} {ND}")
+    w("# A number from 1 to 31 on its own may be the day of a month (March 3):")
+    w("# a mark before it, which the phrase rules read.")
+    for d in range(1, 10):
+        w(f'rewrite {d} -> "#d" {d} / {SEP} _ (,) {SEP}')
+    for d in range(1, 3):
+        w(f'rewrite {d} -> "#d" {d} / {SEP} _ {D} (,) {SEP}')
+    for u in range(0, 2):
+        w(f'rewrite 3 {u} -> "#d" 3 {u} / {SEP} _ (,) {SEP}')
     w("# Simple fractions on their own.")
     for (a, b), words in {("1", "2"): "w ah n {S} h ae f", ("1", "3"): "w ah n {S} tH er d",
                           ("2", "3"): "t uw {S} tH er d z", ("1", "4"): "w ah n {S} k w ao r t er",
@@ -254,8 +334,7 @@ def main():
     w("# Digit by digit after the mark: the mark moves right past each digit.")
     out += digit_by_digit(UNITS)
     w("")
-    w("# Ranges, signs and times.")
-    w(f'rewrite - -> {SEP} t uw {SEP} / {D} _ {D}')
+    w("# Signs and times.")
     w(f'rewrite - -> {SEP} m ay n ax s {SEP} / {SEP} _ {D}')
     w(f'rewrite : 0 0 -> / {D} _ {ND}')
     w(f'rewrite : 0 -> {SEP} ow {SEP} / {D} _ {D} {ND}')
