@@ -263,12 +263,17 @@ COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
 # 7) a formant moves most of the way in 30-50 ms, as into and out of the
 # closure of a stop (some 40-60 ms, Stevens, Acoustic Phonetics). The
 # closing and opening of a nasal are quicker (its transitions 20-30 ms,
-# Stevens): about twice those rates (F1 near the fastest). Pauses set the
-# voice's own rates, so that a phrase starts from them.
-RATES = {"own": (192, 128, 112), "nasal": (240, 240, 224)}
+# Stevens): about twice those rates (F1 near the fastest). The glides w and
+# y and the r move the tongue more slowly: a transition of 40 ms or less is
+# heard as b, a longer one as w (Liberman, Delattre, Gerstman and Cooper
+# 1956), and recorded speech measured here moves F2 out of w and F3 out of
+# r into ey in some 50-60 ms: three quarters of those rates. l releases
+# abruptly, like a stop. Pauses set the voice's own rates, so that a phrase
+# starts from them.
+RATES = {"own": (192, 128, 112), "nasal": (240, 240, 224), "glide": (144, 96, 96)}
 TRANSITIONS = {"own": ["p", "b", "t", "d", "k", "g", "ch", "jh", "f", "v", "tH", "dH", "s", "z",
-                       "sH", "zH", "h", "l", "r", "w", "y"],
-               "nasal": ["m", "n", "nG"]}
+                       "sH", "zH", "h", "l"],
+               "nasal": ["m", "n", "nG"], "glide": ["w", "y", "r"]}
 
 
 def set_transitions():
