@@ -192,8 +192,8 @@ TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
 // sign (0x80 there) and the pound sign reach the voice and are said as a
 // reader says them, after the number.
 TEST(CoreSpeak, TheCommandSaysCurrencySignsOfUtf8Text) {
-  const std::string command = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_ENUS_LANG +
-                              " --phonemes '\u20ac5, \u00a31, \u20ac' 2>/dev/null";
+  const std::string command =
+      std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_ENUS_LANG + " --phonemes '\u20ac5, \u00a31, \u20ac' 2>/dev/null";
   FILE *out = popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string said;
