@@ -47,6 +47,15 @@ def number_end():
             "  CW_MATCH_FEAT_LEFT [sound]",
             '  CW_REPLACE 0 "#n"',
             "  CW_CHANGED",
+            "end",
+            "# Before a comma after a number word too (5, 6; March 3, 2021).",
+            "rule",
+            "  CW_SCAN_CODE ,",
+            "  CW_LEFT_OF_FOCUS",
+            f"  CW_OPT_CODE_LEFT {SEP}",
+            "  CW_MATCH_FEAT_LEFT [sound]",
+            '  CW_REPLACE 0 "#n"',
+            "  CW_CHANGED",
             "end"]
 
 
@@ -85,11 +94,36 @@ SAINT_AFTER = ["dH ax", "ax v", "t ax", "ax n d", "f r ax m", "ax t", '"#u" ih n
                '"#u" b ay', '"#u" w ih dH', '"#u" f er', '"#u" ih z', 'w ax z']
 
 
+def currency(name, plural, mark):
+    """A currency sign said before a number (its lexicon word marked
+    currency) is moved after it: the name and the sign's mark become the
+    mark, which the number's end mark then takes the place of."""
+    sounds = name.split()
+    out = ["rule", '  CW_SCAN_CODE "#$"']
+    out += [f"  CW_MATCH_CODE {x}" for x in sounds]
+    out += [f"  CW_MATCH_CODE {SEP}",
+            "  CW_REPEAT_ELEM 1 40 {[-term]}",
+            '  CW_MATCH_CODE "#n"',
+            f"  CW_REPLACE {len(sounds) + 1} {mark}",
+            "  CW_CHANGED",
+            "end",
+            "rule",
+            f"  CW_SCAN_CODE {mark}",
+            "  CW_REPEAT_ELEM 1 40 {[-term]}",
+            '  CW_FOCUS_CODE "#n"',
+            f"  CW_REPLACE 1 {SEP} {plural}",
+            "  CW_CHANGED",
+            "end",
+            f"rewrite {plural} -> {name} / {SEP} w ah n ({SEP}) {SEP} _",
+            f"rewrite {mark} ->"]
+    return out
+
+
 def day_after_month():
     """The rules that put the ordinal ending after a day: the month's
     sounds, then the day's mark and its one or two number words."""
     out = []
-    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#o"'), (",", f'CW_REPLACE 0 "#n" {SEP} "#o" {SEP}')):
+    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#o"'),):
         out += ["rule",
                 '  CW_SCAN_CODE "#M"',
                 "  CW_REPEAT_ELEM 1 12 {[sound]}",
@@ -118,6 +152,7 @@ def phrase_rules():
            'phoneme "#A" pause end         # an abbreviation before a name',
            'phoneme "#$" pause end         # a currency sign spoken alone',
            'phoneme "#P" pause end         # the pounds, moved after the number',
+           'phoneme "#E" pause end         # the euros, moved after the number',
            'phoneme "#R" pause end         # a Roman numeral starts',
            'phoneme "#r" pause end         # a Roman numeral ends',
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
@@ -133,8 +168,8 @@ def phrase_rules():
            "",
            join_separators(),
            "# A day after the name of a month is an ordinal (March 3, on May 1):",
-           "# the ordinal ending after it, before a comma (March 3, 2021) or in",
-           "# place of the number's end mark. An ending already there stays one.",
+           "# the ordinal ending after the number's end mark (also before a comma:",
+           "# March 3, 2021). An ending already there stays one.",
            *day_after_month(),
            f'rewrite "#o" {SEP} "#o" -> "#o"',
            'rewrite "#d" ->',
@@ -153,31 +188,13 @@ def phrase_rules():
            *[f'rewrite "#o" -> "#A" s ey n t / {w} {SEP} _' for w in SAINT_AFTER],
            f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
            "# A unit after one is singular (one kilometer).",
-           *[f'rewrite {p} -> {q} / w ah n "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
+           *[f'rewrite {p} -> {q} / w ah n ({SEP}) "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
-           "# The pound sign before a number: pounds after it (3 pounds, 1 pound).",
-           "rule",
-           '  CW_SCAN_CODE "#$"',
-           "  CW_MATCH_CODE p",
-           "  CW_MATCH_CODE aw",
-           "  CW_MATCH_CODE n",
-           "  CW_MATCH_CODE d",
-           f"  CW_MATCH_CODE {SEP}",
-           "  CW_REPEAT_ELEM 1 40 {[-term]}",
-           '  CW_MATCH_CODE "#n"',
-           '  CW_REPLACE 5 "#P"',
-           "  CW_CHANGED",
-           "end",
-           "rule",
-           '  CW_SCAN_CODE "#P"',
-           "  CW_REPEAT_ELEM 1 40 {[-term]}",
-           '  CW_FOCUS_CODE "#n"',
-           f"  CW_REPLACE 1 {SEP} p aw n d z",
-           "  CW_CHANGED",
-           "end",
-           f"rewrite p aw n d z -> p aw n d / {SEP} w ah n {SEP} _",
-           'rewrite "#P" ->',
+           "# The pound and euro signs before a number: pounds or euros after it",
+           "# (3 pounds, 1 euro).",
+           *currency("p aw n d", "p aw n d z", '"#P"'),
+           *currency("y uw r ow", "y uw r ow z", '"#E"'),
            'rewrite "#$" ->',
            "# A letter after a number (7 a.m., 5 p.m.) ends no sentence with its",
            "# full stop.",

@@ -226,7 +226,11 @@ sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
 sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
 sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
-sound("h", C + " fric", H)
+# h: before its vowel the glottis narrows and voicing starts under the
+# aspiration (breathy voicing, some 10 dB below the vowel's), as in natural
+# h before a vowel.
+H_DUR, H_P = H
+sound("h", C + " fric", (H_DUR, dict(H_P, A0=[(0, 0), (H_DUR - 3, 0), (H_DUR - 2, 16)])))
 
 
 def affricate(voiced, dur):
@@ -246,18 +250,22 @@ sound("ch", C + " affric", affricate(False, 13))
 sound("jh", C + " voiced affric", affricate(True, 10))
 
 
-def murmur(f2, f3, dur, b2=400, a0=14):
+def murmur(f2, f3, dur, b2=400, a0=14, b1=100, b3=300):
     """A nasal murmur: the nasal branch's resonance near 270 Hz carries it;
     the mouth's formants, closed off, are broad and weak, so that the
     murmur has no peak where a nasal has its zero (near 1 kHz for m, near
     1.5-2 kHz for n); at the release they appear at once."""
     dur, p = nasal(f2, f3, dur)
-    p.update({"B2": b2, "B3": 300, "A0": [(0, a0)]})
+    p.update({"B1": b1, "B2": b2, "B3": b3, "A0": [(0, a0)]})
     return dur, p
 
 
 N = "sound cons voiced nasal sonorant"
-sound("m", N + "", murmur(1000, 2200, 8))
+# m: its zero near 1 kHz lies below the murmur's resonance near 2.2 kHz,
+# which stays sharp: recorded murmurs of m have it some 20-25 dB below the
+# low resonance, rather than the 40 dB of a murmur without it. Stronger
+# voicing through a broad first formant lifts it without a louder hum.
+sound("m", N + "", murmur(1000, 2200, 8, a0=20, b1=300, b3=150))
 sound("n", N + "", murmur(1700, 2600, 7))
 sound("nG", N + "", murmur(2000, 2400, 9))
 
@@ -299,12 +307,17 @@ COART = {"p": 54, "b": 54, "m": 54, "f": 51, "v": 51,
 # 7) a formant moves most of the way in 30-50 ms, as into and out of the
 # closure of a stop (some 40-60 ms, Stevens, Acoustic Phonetics). The
 # closing and opening of a nasal are quicker (its transitions 20-30 ms,
-# Stevens): about twice those rates (F1 near the fastest). Pauses set the
-# voice's own rates, so that a phrase starts from them.
-RATES = {"own": (192, 128, 112), "nasal": (240, 240, 224)}
+# Stevens): about twice those rates (F1 near the fastest). The glides w and
+# y and the r move the tongue more slowly: a transition of 40 ms or less is
+# heard as b, a longer one as w (Liberman, Delattre, Gerstman and Cooper
+# 1956), and recorded speech measured here moves F2 out of w and F3 out of
+# r into ey in some 50-60 ms: three quarters of those rates. l releases
+# abruptly, like a stop. Pauses set the voice's own rates, so that a phrase
+# starts from them.
+RATES = {"own": (192, 128, 112), "nasal": (240, 240, 224), "glide": (144, 96, 96)}
 TRANSITIONS = {"own": ["p", "b", "t", "d", "k", "g", "ch", "jh", "f", "v", "tH", "dH", "s", "z",
-                       "sH", "zH", "h", "l", "r", "w", "y"],
-               "nasal": ["m", "n", "nG"]}
+                       "sH", "zH", "h", "l"],
+               "nasal": ["m", "n", "nG"], "glide": ["w", "y", "r"]}
 
 
 def set_transitions():

@@ -188,6 +188,23 @@ TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
   EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
+// The command reads UTF-8 text in the system code page, so that the euro
+// sign (0x80 there) and the pound sign reach the voice and are said as a
+// reader says them, after the number.
+TEST(CoreSpeak, TheCommandSaysCurrencySignsOfUtf8Text) {
+  const std::string command = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_ENUS_LANG +
+                              " --phonemes '\u20ac5, \u00a31, \u20ac' 2>/dev/null";
+  FILE *out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string said;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, out)) said.append(buf, n);
+  ASSERT_EQ(pclose(out), 0);
+  EXPECT_NE(said.find("fayv yuwrowz"), std::string::npos) << said;
+  EXPECT_NE(said.find("wahn pawnd,"), std::string::npos) << said;
+  EXPECT_NE(said.find(", yuwrow"), std::string::npos) << said;
+}
+
 // The synthesizer's vector form against its scalar form over real speech:
 // the American English voice reading ordinary sentences (vowels, nasals,
 // fricatives, stops, pauses; frames of every kind and runs cut by blocks),

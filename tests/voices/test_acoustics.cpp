@@ -12,9 +12,10 @@
 //   frication-louder | a | b | factor   a's frication above factor x b's
 //   frication-middle | symbol | above|below | share
 //                  share of its frication between 2 and 4 kHz
-//   nasal | symbol | low share | high share
+//   nasal | symbol | low share | high share [| least high share]
 //                  the murmur: at least the low share of its energy below
-//                  500 Hz, at most the high share above 1 kHz
+//                  500 Hz, at most the high share above 1 kHz (and at least
+//                  the least high share)
 //   burst-lower | a | b  a's release has its spectral centre below b's
 //   burst-low | stop | share  at least the share of its release's energy
 //                  lies between 300 Hz and 1 kHz
@@ -348,14 +349,18 @@ TEST(VoiceAcoustics, NasalsHaveALowMurmur) {
   Voice v;
   ASSERT_TRUE(v.ok());
   for (const auto &r : cases) {
-    ASSERT_EQ(r.size(), 3u) << "nasal | symbol | low share | high share";
+    ASSERT_TRUE(r.size() == 3u || r.size() == 4u) << "nasal | symbol | low share | high share [| least high share]";
     SCOPED_TRACE(r[0]);
     auto s = v.speak_phonetic(between(r[0]));
     auto [from, to] = between_vowels(s);
     ASSERT_GT(to, from + 2);
     const size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
     EXPECT_GT(analysis::band_share(s, a, b, kRate, 50, 500), number(r[1]));
-    EXPECT_LT(analysis::band_share(s, a, b, kRate, 1000, 8000), number(r[2]));
+    const double high = analysis::band_share(s, a, b, kRate, 1000, 8000);
+    EXPECT_LT(high, number(r[2]));
+    if (r.size() == 4u) {
+      EXPECT_GT(high, number(r[3]));
+    }
   }
 }
 
