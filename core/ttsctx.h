@@ -44,6 +44,7 @@ struct tts_context {
   // 6. element pool
   phoneme_element *pool;
   int16_t pool_size;
+  int16_t pool_fresh;  // pool nodes from this one on were never taken since the lists were made
   // 7. language-library entry
   tts_langlib_fn langlib;
   // 8. poll callback and interval; word length value stamped into new elements

@@ -47,21 +47,21 @@ void tts_init_lists(tts_context *ctx) {
   tpe_list_clear(ctx->saved);
   tpe_list_clear(ctx->output);
   ctx->saved_boundary = nullptr;
-  phoneme_element *prev = &ctx->free_list.head;
-  for (int32_t i = 0; i < ctx->pool_size; ++i) {
-    phoneme_element *e = &ctx->pool[i];
-    e->prev = prev;
-    prev->next = e;
-    e->cont = nullptr;
-    prev = e;
-  }
-  prev->next = &ctx->free_list.tail;
-  ctx->free_list.tail.prev = prev;
+  ctx->pool_fresh = 0;
 }
 
 phoneme_element *tpe_alloc(tts_context *ctx) {
   phoneme_element *e = ctx->free_list.head.next;
-  if (e == &ctx->free_list.tail) return nullptr;
+  if (e == &ctx->free_list.tail) {
+    // Nodes given back go to the list's front, so the list is always the
+    // nodes given back followed by the pool's untaken ones in array order:
+    // those come next once the list is empty.
+    if (ctx->pool_fresh >= ctx->pool_size) return nullptr;
+    e = &ctx->pool[ctx->pool_fresh++];
+    e->next = e->prev = nullptr;
+    e->cont = nullptr;
+    return e;
+  }
   e->prev->next = e->next;
   e->next->prev = e->prev;
   e->next = e->prev = nullptr;
@@ -173,7 +173,7 @@ exhausted:
 int32_t tps_free_count(tts_context *ctx) {
   int32_t n = 0;
   for (phoneme_element *e = ctx->free_list.head.next; e != &ctx->free_list.tail; e = e->next) ++n;
-  return n;
+  return n + ctx->pool_size - ctx->pool_fresh;
 }
 
 const uint8_t *tps_find_symbol(tts_context *ctx, uint16_t key) {

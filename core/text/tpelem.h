@@ -61,8 +61,11 @@ void tpe_restore(tts_context *ctx);
 int32_t tpe_copy_saved(tts_context *ctx);
 int32_t tps_free_count(tts_context *ctx);
 
-// Rebuilds the four lists empty and chains every pool node, in array order,
-// into the free list.
+// Rebuilds the four lists empty and makes every pool node free again. The
+// free list then holds, in effect, every pool node in array order: a node
+// joins it the first time it is taken (tpe_alloc takes the list's nodes
+// first, then the pool's in array order), so a context that speaks a short
+// text never touches the rest of its pool.
 void tts_init_lists(tts_context *ctx);
 
 // Phonetic strings. The phoneme table is walked record by record; a symbol

@@ -76,6 +76,12 @@ phoneme_element *CwTest::elem(int32_t i) {
 
 int32_t CwTest::free_count() { return tps_free_count(ctx); }
 
+phoneme_element *CwTest::next_free() {
+  phoneme_element *e = ctx->free_list.head.next;
+  if (e != &ctx->free_list.tail) return e;
+  return ctx->pool_fresh < ctx->pool_size ? &ctx->pool[ctx->pool_fresh] : nullptr;
+}
+
 int32_t CwTest::pending_count() {
   int32_t n = 0;
   for (phoneme_element *e = ctx->pending.head.next; e != &ctx->pending.tail; e = e->next) ++n;

@@ -117,6 +117,9 @@ class CwTest : public ::testing::Test {
   // Pending element i (0 first), or the tail node past the end.
   phoneme_element *elem(int32_t i);
   int32_t free_count();
+  // The node the next allocation takes: the free list's first, else the
+  // pool's first untaken one; null when none is left.
+  phoneme_element *next_free();
   int32_t pending_count();
   // Nodes on the free list, on the pending list and in the pending elements'
   // block chains: equals the pool size whenever the lists are whole.

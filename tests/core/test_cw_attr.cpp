@@ -282,12 +282,12 @@ TEST_F(CwAttr, AWriteThatFindsNoFreeNodeStopsWith0x40AndChangesNothing) {
   build(default_phonemes(), 3);
   parse("XL");
   phoneme_element *x = elem(0);
-  phoneme_element *first_free = ctx->free_list.head.next;
+  phoneme_element *first_free = next_free();
   // Copying L's long default needs two blocks: the one taken goes back.
   EXPECT_EQ(on("L", set(0, 0x20, 1, 0)), CW_ST_POOL);
   EXPECT_TRUE(attr_words(elem(1)).empty());
   EXPECT_EQ(free_count(), 1);
-  EXPECT_EQ(ctx->free_list.head.next, first_free);
+  EXPECT_EQ(next_free(), first_free);
   // 22 inline bytes and a scalar take the last node as a block holding 2
   // bytes; 22 more words fill it, the next one finds no node.
   Words fill;

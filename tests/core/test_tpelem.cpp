@@ -70,6 +70,47 @@ TEST(Elements, ReleasingReturnsContinuationBlocksToo) {
   EXPECT_EQ(tpe_alloc(ctx), nullptr);
 }
 
+// The pool's nodes are handed out in array order after the nodes given
+// back (last given back first), each bare; a reset of the lists frees every
+// node again, in array order, whatever was taken or given back before.
+TEST(Elements, NodesComeGivenBackFirstThenInPoolOrder) {
+  TestCore core(letters(), 5);
+  tts_context *ctx = core.ctx;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(tps_free_count(ctx), 5);
+    phoneme_element *p0 = tpe_alloc(ctx);
+    phoneme_element *p1 = tpe_alloc(ctx);
+    EXPECT_EQ(p0, &ctx->pool[0]);
+    EXPECT_EQ(p1, &ctx->pool[1]);
+    EXPECT_EQ(tps_free_count(ctx), 3);
+    for (phoneme_element *e : {p0, p1}) {
+      EXPECT_EQ(e->next, nullptr);
+      EXPECT_EQ(e->prev, nullptr);
+      EXPECT_EQ(e->cont, nullptr);
+    }
+    // On the pending list, then given back: p0, then p1, which comes first.
+    for (phoneme_element *e : {p0, p1}) {
+      e->prev = ctx->pending.tail.prev;
+      e->next = &ctx->pending.tail;
+      ctx->pending.tail.prev->next = e;
+      ctx->pending.tail.prev = e;
+    }
+    tpe_release(ctx, p0, p1);
+    tpe_release(ctx, p1, &ctx->pending.tail);
+    EXPECT_EQ(tps_free_count(ctx), 5);
+    std::vector<phoneme_element *> order;
+    for (phoneme_element *e; (e = tpe_alloc(ctx)) != nullptr;) {
+      order.push_back(e);
+      e->cont = e;  // left behind by whoever took it
+    }
+    const std::vector<phoneme_element *> want = {p1, p0, &ctx->pool[2], &ctx->pool[3], &ctx->pool[4]};
+    EXPECT_EQ(order, want);
+    EXPECT_EQ(tps_free_count(ctx), 0);
+    tts_init_lists(ctx);
+  }
+}
+
 TEST(Elements, SaveRestoreAndBoundary) {
   TestCore core(letters(), 12);
   tts_context *ctx = core.ctx;
