@@ -192,8 +192,8 @@ TEST(CoreSpeak, TheCommandStreamsTheSamePiecesToItsFile) {
 // sign (0x80 there) and the pound sign reach the voice and are said as a
 // reader says them, after the number.
 TEST(CoreSpeak, TheCommandSaysCurrencySignsOfUtf8Text) {
-  const std::string command = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_ENUS_LANG +
-                              " --phonemes '\u20ac5, \u00a31, \u20ac' 2>/dev/null";
+  const std::string command =
+      std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_ENUS_LANG + " --phonemes '\u20ac5, \u00a31, \u20ac' 2>/dev/null";
   FILE *out = popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string said;
@@ -203,6 +203,38 @@ TEST(CoreSpeak, TheCommandSaysCurrencySignsOfUtf8Text) {
   EXPECT_NE(said.find("fayv yuwrowz"), std::string::npos) << said;
   EXPECT_NE(said.find("wahn pawnd,"), std::string::npos) << said;
   EXPECT_NE(said.find(", yuwrow"), std::string::npos) << said;
+}
+
+// The command's text from its arguments, from a file and from standard input
+// gives the same sound; a text file that cannot be read (missing, a folder)
+// fails the command.
+TEST(CoreSpeak, TheCommandReadsItsTextFromArgumentsAFileOrStandardInput) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("prl_speak_text_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string text = "moon note. sea test.";
+  std::ofstream(dir / "text.txt") << text;
+  const std::string speak = std::string(PRL_SPEAK_COMMAND) + " -l " + PRL_FIXTURE_LANG_RUNS + " -o ";
+  const std::string out = (dir / "out.wav").string();
+  const std::string commands[] = {speak + out + " '" + text + "'", speak + out + " -f " + (dir / "text.txt").string(),
+                                  "printf '" + text + "' | " + speak + out};
+  std::vector<int16_t> first;
+  for (const std::string &command : commands) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0);
+    std::vector<int16_t> samples;
+    DWORD rate = 0;
+    std::string error;
+    ASSERT_TRUE(WavReadFile(out, &samples, &rate, &error)) << error;
+    ASSERT_FALSE(samples.empty());
+    if (first.empty()) first = samples;
+    EXPECT_EQ(samples, first);
+  }
+  for (const fs::path &bad : {dir / "missing.txt", dir}) {
+    SCOPED_TRACE(bad.string());
+    EXPECT_NE(std::system((speak + out + " -f " + bad.string() + " 2>/dev/null").c_str()), 0);
+  }
+  fs::remove_all(dir);
 }
 
 // The synthesizer's vector form against its scalar form over real speech:

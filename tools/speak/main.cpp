@@ -18,9 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,11 +63,13 @@ struct WavSink : CoreSpeaker::SampleSink {
   }
 };
 
-bool ReadAll(std::istream &in, std::string *out) {
-  std::ostringstream s;
-  s << in.rdbuf();
-  *out = s.str();
-  return !in.bad();
+// Reads a stream to its end (a file of any kind, a pipe, the terminal).
+bool ReadAll(std::FILE *in, std::string *out) {
+  out->clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) out->append(buffer, n);
+  return !std::ferror(in);
 }
 
 }  // namespace
@@ -128,13 +127,15 @@ int main(int argc, char **argv) {
   }
   if (language.empty()) return Usage();
   if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in || !ReadAll(in, &text)) {
+    std::FILE *in = std::fopen(file.c_str(), "rb");
+    const bool read = in && ReadAll(in, &text);
+    if (in) std::fclose(in);
+    if (!read) {
       std::fprintf(stderr, "prl-speak: cannot read %s\n", file.c_str());
       return 1;
     }
   } else if (!have_text) {
-    if (!ReadAll(std::cin, &text)) {
+    if (!ReadAll(stdin, &text)) {
       std::fprintf(stderr, "prl-speak: cannot read standard input\n");
       return 1;
     }
