@@ -119,6 +119,55 @@ def currency(name, plural, mark):
     return out
 
 
+def brackets():
+    """Brackets and quotation marks come as their names after the mark #B.
+    A reader says them only when they stand alone (the whole phrase, as
+    when a text is spelled); among words they are a short break, and at
+    either edge of the phrase nothing. The phrase may end in its end marks
+    (pauses) or, when only its transcription is wanted, without them."""
+    def followed(mark):
+        # the bracket's name, and then a word (after any pauses)
+        return ["  CW_REPEAT_ELEM 1 20 {[sound]}",
+                f"  CW_MATCH_CODE {SEP}",
+                "  CW_REPEAT_ELEM 0 4 {[pause -sep]}",
+                "  CW_MATCH_FEAT []",
+                f"  CW_REPLACE 1 {mark}",
+                "  CW_CHANGED",
+                "end"]
+    return ["# Brackets and quotation marks: named alone, else a break among words.",
+            "rule",
+            "  CW_GOTO_FIRST",
+            f"  CW_MATCH_CODE {SEP}",
+            '  CW_FOCUS_CODE "#B"',
+            *followed('"#Q"'),
+            "rule",
+            "  CW_GOTO_FIRST",
+            f"  CW_MATCH_CODE {SEP}",
+            '  CW_FOCUS_CODE "#B"',
+            "  CW_DELETE 1",
+            "end",
+            # twice, so that two marks together at the end (\"]) both go
+            *(["rule",
+                '  CW_SCAN_CODE "#B"',
+                *followed('"#W"'),
+                'rewrite "#B" -> "#Q"',
+                'rewrite repeat "#Q" [sound] -> "#Q"',
+                'rewrite "#Q" ->',
+                join_separators(),
+                'rewrite "#W" -> "#B"'] * 2),
+            'rewrite repeat "#B" [sound] -> "#B"',
+            'rewrite "#B" -> ,',
+            join_separators(),
+            "rule",
+            "  CW_GOTO_FIRST",
+            f"  CW_MATCH_CODE {SEP}",
+            "  CW_FOCUS_CODE ,",
+            "  CW_DELETE 1",
+            "end",
+            f"rewrite repeat , {SEP} , -> ,",
+            "rewrite repeat , , -> ,"]
+
+
 def day_after_month():
     """The rules that put the ordinal ending after a day: the month's
     sounds, then the day's mark and its one or two number words."""
@@ -158,15 +207,20 @@ def phrase_rules():
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
            'phoneme "#d" pause end         # a number that may be a day (1 to 31)',
            'phoneme "#M" pause end         # the name of a month',
+           'phoneme "#B" pause end         # a bracket or quotation mark',
+           'phoneme "#Q" pause end         # one at the edge of its phrase',
+           'phoneme "#W" pause end         # one before a word',
            "mark letter \"#L\"",
            "mark abbreviation \"#A\"",
            "mark currency \"#$\"",
            "mark roman \"#R\"",
            "mark month \"#M\"",
+           "mark bracket \"#B\"",
            "",
            "section 5",
            "",
            join_separators(),
+           *brackets(),
            "# A day after the name of a month is an ordinal (March 3, on May 1):",
            "# the ordinal ending after the number's end mark (also before a comma:",
            "# March 3, 2021). An ending already there stays one.",
