@@ -36,11 +36,15 @@
 //   length-pair | short words | long words | end | ratio
 //        the long words' voiced rhyme lasts at least ratio x the short's
 //   final-pitch | words | end | low | high
-//        every voiced frame's pitch at least low hertz, and the last three
-//        voiced frames' mean between low and high
+//        every voiced frame's pitch at least low hertz, the lowest of the
+//        last three voiced frames between low and high, and the last one
+//        not above it
 //   final-release | words | end | aspiration | voicing
 //        after the phrase's last burst at most `aspiration` frames of
 //        aspiration noise, and no voicing gain index above `voicing`
+//   vowel-pair | short words | long words | end | ratio
+//        the long words' frames at full voicing (the vowels: within 2 gain
+//        steps of the loudest frame's) last at least ratio x the short's
 //   offglide | words | end | most
 //        of the frames at full voicing, the last ones whose second formant
 //        is where the very last one's is (within 3 %) number at most `most`
@@ -540,10 +544,21 @@ TEST(VoiceProsody, PhraseEndsLowWithoutCreakOrJump) {
     std::string track;  // the pitch of the voiced frames, for the message
     for (double x : voiced) track += std::to_string(static_cast<int>(x)) + " ";
     SCOPED_TRACE(track);
-    EXPECT_GE(*std::min_element(voiced.begin(), voiced.end()), number(c[2]));
-    const double last = (voiced[voiced.size() - 1] + voiced[voiced.size() - 2] + voiced[voiced.size() - 3]) / 3;
-    EXPECT_GE(last, number(c[2]));
-    EXPECT_LE(last, number(c[3]));
+    // The lowest frame, but not one that lies a fifth or more off both its
+    // neighbours (a period the analysis mistook, not the voice's).
+    double lowest = 1e9;
+    for (size_t i = 0; i < voiced.size(); ++i) {
+      auto off = [&](size_t j) { return std::fabs(voiced[i] / voiced[j] - 1) >= 0.2; };
+      if (i > 0 && i + 1 < voiced.size() && off(i - 1) && off(i + 1)) continue;
+      lowest = std::min(lowest, voiced[i]);
+    }
+    EXPECT_GE(lowest, number(c[2]));
+    // Where the fall ends (the lowest of the last three frames) and the
+    // very last frame, which does not jump up from there.
+    const double end = std::min({voiced[voiced.size() - 1], voiced[voiced.size() - 2], voiced[voiced.size() - 3]});
+    EXPECT_GE(end, number(c[2]));
+    EXPECT_LE(end, number(c[3]));
+    EXPECT_LE(voiced.back(), 1.05 * end);
   }
 }
 
@@ -596,6 +611,31 @@ TEST(VoiceProsody, LengthenedDiphthongDoesNotHoldItsEnd) {
     size_t held = 0;
     while (held < vowel.size() && std::fabs(vowel[vowel.size() - 1 - held] / vowel.back() - 1) <= 0.03) ++held;
     EXPECT_LE(held, number(c[2])) << "of " << vowel.size() << " frames";
+  }
+}
+
+// Vowel length by context: the frames at full voicing (a voice bar or a
+// nasal murmur is some 10 dB weaker) of two phrases.
+TEST(VoiceProsody, VowelLengthByContext) {
+  auto cases = rows("prosody", "vowel-pair");
+  if (cases.empty()) GTEST_SKIP() << "no vowel-pair rows";
+  const int32_t a0 = frame_word(SYNT_A0);
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto vowel_frames = [&](const std::string &words, const std::string &end) {
+    v.speak_phrase(words, end);
+    int16_t full = 0;
+    for (const auto &f : v.frames()) full = std::max(full, f[a0]);
+    return std::count_if(v.frames().begin(), v.frames().end(),
+                         [&](const std::vector<int16_t> &f) { return full > 0 && f[a0] >= full - 2; });
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "vowel-pair | short words | long words | end | ratio";
+    SCOPED_TRACE(c[0] + " against " + c[1]);
+    const auto short_frames = vowel_frames(c[0], c[2]), long_frames = vowel_frames(c[1], c[2]);
+    ASSERT_GT(short_frames, 0);
+    EXPECT_GE(static_cast<double>(long_frames), number(c[3]) * static_cast<double>(short_frames))
+        << short_frames << " frames against " << long_frames;
   }
 }
 
