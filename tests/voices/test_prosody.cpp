@@ -45,6 +45,9 @@
 //   vowel-pair | short words | long words | end | ratio
 //        the long words' frames at full voicing (the vowels: within 2 gain
 //        steps of the loudest frame's) last at least ratio x the short's
+//   noise-pair | words | cluster words | end | ratio
+//        the cluster words' frames of frication or burst noise number at
+//        most ratio x the words'
 //   offglide | words | end | most
 //        of the frames at full voicing, the last ones whose second formant
 //        is where the very last one's is (within 3 %) number at most `most`
@@ -636,6 +639,29 @@ TEST(VoiceProsody, VowelLengthByContext) {
     ASSERT_GT(short_frames, 0);
     EXPECT_GE(static_cast<double>(long_frames), number(c[3]) * static_cast<double>(short_frames))
         << short_frames << " frames against " << long_frames;
+  }
+}
+
+// A consonant in a cluster is shorter than alone: the noise of s and a
+// stop after it lasts little longer than s alone.
+TEST(VoiceProsody, ClusterIsShorterThanItsParts) {
+  auto cases = rows("prosody", "noise-pair");
+  if (cases.empty()) GTEST_SKIP() << "no noise-pair rows";
+  const int32_t ac = frame_word(SYNT_AC);
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  auto noise_frames = [&](const std::string &words, const std::string &end) {
+    v.speak_phrase(words, end);
+    return std::count_if(v.frames().begin(), v.frames().end(),
+                         [&](const std::vector<int16_t> &f) { return f[ac] > 0; });
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.size(), 4u) << "noise-pair | words | cluster words | end | ratio";
+    SCOPED_TRACE(c[0] + " against " + c[1]);
+    const auto alone = noise_frames(c[0], c[2]), cluster = noise_frames(c[1], c[2]);
+    ASSERT_GT(alone, 0);
+    EXPECT_LE(static_cast<double>(cluster), number(c[3]) * static_cast<double>(alone))
+        << alone << " frames against " << cluster;
   }
 }
 
