@@ -90,12 +90,43 @@ def diph(a, b, dur, turn, like):
     return vowel(f["F1"], f["F2"], f["F3"], dur, a0=A0[like], wider=WIDER.get(like))
 
 
+# The vowel-inherent spectral change of the front lax vowels: their first and
+# second formants at 20 % and at 80 % of the vowel against the steady state,
+# men's averages of the hVd vowels of Hillenbrand et al. (1995): steady
+# state, 20 % and 80 % as (F1, F2) in hertz. ih and eh move towards the
+# middle of the space (lower and backer). Their ae (raised, its second
+# formant falling some 150 Hz) is not the low ae of the table (see
+# vowels.txt), so ae stays steady; the other monophthongs stay steady too.
+# A vowel starts at its table value moved as at 20 % and glides from frame
+# VISC_TURN on (the move takes some 40-50 ms) to the value moved as at 80 %,
+# which it reaches near 80 % of its length and holds when lengthened; so
+# ih ends apart from ey, which glides the other way (up and front).
+VISC = {
+    "ih": ((427, 2034), (432, 2010), (450, 1880)),
+    "eh": ((580, 1799), (570, 1810), (600, 1720)),
+}
+VISC_TURN = 3
+
+
+def inherent_change(sym, f1, f2):
+    """F1 and F2 of the monophthong `sym` (table values f1, f2) as target
+    points: the moves of VISC, or the steady values."""
+    if sym not in VISC:
+        return f1, f2
+    (s1, s2), (a1, a2), (b1, b2) = VISC[sym]
+    return ([(0, f1 + a1 - s1), (VISC_TURN, f1 + b1 - s1)],
+            [(0, f2 + a2 - s2), (VISC_TURN, f2 + b2 - s2)])
+
+
 def monophthongs(targets):
-    """The monophthongs, their formants from the vowel table (see its notes)."""
+    """The monophthongs, their formants from the vowel table (see its notes)
+    with their inherent change (VISC)."""
     F = targets
 
     def mono(sym, feats, dur, extra=None):
-        sound(sym, feats, vowel(*F[sym], dur, extra=extra, a0=A0[sym], wider=WIDER.get(sym)))
+        f1, f2, f3 = F[sym]
+        f1, f2 = inherent_change(sym, f1, f2)
+        sound(sym, feats, vowel(f1, f2, f3, dur, extra=extra, a0=A0[sym], wider=WIDER.get(sym)))
 
     # iy: its third formant close under the fourth, which sits higher than
     # in the other vowels (about 3.7 kHz in men).
