@@ -90,14 +90,13 @@ def diph(a, b, dur, turn, like):
     return vowel(f["F1"], f["F2"], f["F3"], dur, a0=A0[like], wider=WIDER.get(like))
 
 
-# The vowel-inherent spectral change of the monophthongs: their first and
+# The vowel-inherent spectral change of the front lax vowels: their first and
 # second formants at 20 % and at 80 % of the vowel against the steady state,
 # men's averages of the hVd vowels of Hillenbrand et al. (1995): steady
-# state, 20 % and 80 % as (F1, F2) in hertz. The lax vowels move towards the
-# middle of the space (ih and eh lower and backer, uh fronter), uw rises
-# and backs a little; iy, aa and ao hardly move and stay steady. Their ae
-# (raised, its second formant falling some 150 Hz) is not the low ae of the
-# table (see vowels.txt), so ae stays steady too.
+# state, 20 % and 80 % as (F1, F2) in hertz. ih and eh move towards the
+# middle of the space (lower and backer). Their ae (raised, its second
+# formant falling some 150 Hz) is not the low ae of the table (see
+# vowels.txt), so ae stays steady; the other monophthongs stay steady too.
 # A vowel starts at its table value moved as at 20 % and glides from frame
 # VISC_TURN on (the move takes some 40-50 ms) to the value moved as at 80 %,
 # which it reaches near 80 % of its length and holds when lengthened; so
@@ -105,10 +104,6 @@ def diph(a, b, dur, turn, like):
 VISC = {
     "ih": ((427, 2034), (432, 2010), (450, 1880)),
     "eh": ((580, 1799), (570, 1810), (600, 1720)),
-    "uh": ((469, 1122), (475, 1130), (485, 1250)),
-    "uw": ((378, 997), (385, 1040), (365, 985)),
-    "ah": ((623, 1200), (630, 1210), (610, 1240)),
-    "er": ((474, 1379), (490, 1395), (460, 1375)),
 }
 VISC_TURN = 3
 
