@@ -300,6 +300,11 @@ TEST(VoiceProsody, SecondFormantWhileVoiced) {
   }
 }
 
+// The frame entry a row names by "F1", "F2" or "F3"; -1 for any other name.
+int32_t formant_entry(const std::string &name) {
+  return name == "F1" ? SYNT_F1 : name == "F2" ? SYNT_F2 : name == "F3" ? SYNT_F3 : -1;
+}
+
 // A formant at the release of the stop that opens the phrase (the first
 // frame with a burst): where the formant starts its move into the vowel.
 TEST(VoiceProsody, FormantAtRelease) {
@@ -311,7 +316,7 @@ TEST(VoiceProsody, FormantAtRelease) {
   for (const auto &c : cases) {
     ASSERT_EQ(c.size(), 5u) << "release | words | end | F1|F2|F3 | hz | within";
     SCOPED_TRACE(c[0] + " " + c[2]);
-    const int32_t entry = c[2] == "F1" ? SYNT_F1 : c[2] == "F2" ? SYNT_F2 : c[2] == "F3" ? SYNT_F3 : -1;
+    const int32_t entry = formant_entry(c[2]);
     ASSERT_NE(entry, -1) << "F1, F2 or F3";
     v.speak_phrase(c[0], c[1]);
     double hz = 0;
@@ -337,7 +342,7 @@ TEST(VoiceProsody, FormantTransitionLasts) {
   for (const auto &c : cases) {
     ASSERT_EQ(c.size(), 5u) << "transition | words | end | F1|F2|F3 | low ms | high ms";
     SCOPED_TRACE(c[0] + " " + c[2]);
-    const int32_t entry = c[2] == "F1" ? SYNT_F1 : c[2] == "F2" ? SYNT_F2 : c[2] == "F3" ? SYNT_F3 : -1;
+    const int32_t entry = formant_entry(c[2]);
     ASSERT_NE(entry, -1) << "F1, F2 or F3";
     v.speak_phrase(c[0], c[1]);
     std::vector<double> hz;
