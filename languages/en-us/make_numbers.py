@@ -243,8 +243,6 @@ def phrase_rules():
            f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
            "# A unit after one is singular (one kilometer).",
            *[f'rewrite {p} -> {q} / w ah n ({SEP}) "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
-           "# The article the before a vowel is said dH iy (the apple, the other).",
-           f"rewrite dH ax -> dH iy / {SEP} _ {SEP} [vowel]",
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound and euro signs before a number: pounds or euros after it",
