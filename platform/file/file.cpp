@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -403,6 +404,42 @@ void FileContents::release() {
   size_ = 0;
 }
 
+namespace {
+
+// Anonymous private pages for `size` bytes, all made before they are used,
+// so that the read which fills them takes no page fault per page. Where the
+// bytes cover at least one whole 2 MiB stretch, that stretch is offered to
+// the system as huge pages: one huge page costs about what a few small ones
+// do, and the rest falls back to small pages by itself (or all of it, where
+// the system gives no huge pages). Null when there is no memory.
+uint8_t* MapPrivatePages(size_t size) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  const long page = sysconf(_SC_PAGESIZE);
+  const size_t page_bytes = page > 0 ? static_cast<size_t>(page) : 4096;
+  if (size < kHuge || size > SIZE_MAX - 2 * kHuge) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+  }
+  // Reserve a stretch one huge page longer, keep the part that starts on a
+  // huge-page boundary, and give back what lies before and after it.
+  const size_t length = (size + page_bytes - 1) / page_bytes * page_bytes;
+  void* p = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto reserved = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t start = (reserved + kHuge - 1) & ~static_cast<uintptr_t>(kHuge - 1);
+  if (start > reserved) munmap(p, start - reserved);
+  const uintptr_t end = start + length;
+  if (reserved + length + kHuge > end) munmap(reinterpret_cast<void*>(end), reserved + length + kHuge - end);
+  auto* data = reinterpret_cast<uint8_t*>(start);
+  // Both are advice: where the system knows neither, the read makes the
+  // pages as it fills them.
+  madvise(data, size / kHuge * kHuge, MADV_HUGEPAGE);
+  madvise(data, length, MADV_POPULATE_WRITE);
+  return data;
+}
+
+}  // namespace
+
 bool FileReadAll(HFILE file, FileContents* contents) {
   contents->release();
   struct stat st;
@@ -414,11 +451,8 @@ bool FileReadAll(HFILE file, FileContents* contents) {
   const size_t size = static_cast<size_t>(st.st_size);
   FileContents read;
   if (size > 0) {
-    // Anonymous pages, all made by the mapping itself (MAP_POPULATE): the
-    // read then fills memory that is already there.
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED) return false;
-    read.data_ = static_cast<uint8_t*>(p);
+    read.data_ = MapPrivatePages(size);
+    if (!read.data_) return false;
     read.size_ = size;
   }
   size_t done = 0;

@@ -149,7 +149,8 @@ bool FileGetHandleStat(HFILE file, FileStat* stat);
 // A file's bytes in memory of their own: a private copy that later changes
 // to the file do not reach, writable, returned to the system when the
 // object goes. The pages are made in one call before one read fills them,
-// so a large file costs no page fault per page. Move-only.
+// so a large file costs no page fault per page, and a file of 2 MiB or more
+// is offered huge pages. Move-only.
 class FileContents {
  public:
   FileContents() = default;

@@ -221,26 +221,35 @@ TEST(HandleFile, DispositionsReadWriteSeekTruncateDuplicate) {
 TEST(HandleFile, ReadAllTakesTheWholeFileOrNothing) {
   ScratchDir dir;
   const std::string path = dir / "whole.bin";
-  std::string bytes;
-  for (int i = 0; i < 3 * 4096 + 5; ++i) bytes += static_cast<char>(i * 7);
-  writeWholeFile(path, bytes);
-  HFILE h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
-  ASSERT_NE(h, INVALID_HFILE);
-  ASSERT_TRUE(FileSeek(h, 100, FileOrigin::Begin, nullptr));
-  FileContents contents;
-  ASSERT_TRUE(FileReadAll(h, &contents));
-  FileClose(h);
-  ASSERT_EQ(contents.size(), bytes.size());
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(contents.data()), contents.size()), bytes);
-  writeWholeFile(path, std::string(bytes.size(), 'z'));
-  EXPECT_EQ(contents.data()[1], 7);
-  contents.data()[1] = 'w';  // writable
-  FileContents moved = std::move(contents);
-  EXPECT_EQ(contents.size(), 0u);
-  EXPECT_EQ(moved.data()[1], 'w');
+  // Small files, and large ones on huge pages: whole ones, one with a few
+  // small pages after its huge one, one with a byte past its second.
+  constexpr size_t kHuge = size_t{2} << 20;
+  FileContents moved;
+  for (const size_t length : {size_t{3 * 4096 + 5}, kHuge, kHuge + 4097, 2 * kHuge + 1}) {
+    SCOPED_TRACE(length);
+    std::string bytes;
+    for (size_t i = 0; i < length; ++i) bytes += static_cast<char>(i * 7 + i / 4096);
+    writeWholeFile(path, bytes);
+    HFILE h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+    ASSERT_NE(h, INVALID_HFILE);
+    ASSERT_TRUE(FileSeek(h, 100, FileOrigin::Begin, nullptr));
+    FileContents contents;
+    ASSERT_TRUE(FileReadAll(h, &contents));
+    FileClose(h);
+    ASSERT_EQ(contents.size(), bytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(contents.data()), contents.size()), bytes);
+    writeWholeFile(path, std::string(bytes.size(), 'z'));
+    EXPECT_EQ(contents.data()[1], 7);
+    contents.data()[1] = 'w';  // writable, to its last byte
+    contents.data()[length - 1] = 'e';
+    moved = std::move(contents);
+    EXPECT_EQ(contents.size(), 0u);
+    EXPECT_EQ(moved.data()[1], 'w');
+    EXPECT_EQ(moved.data()[length - 1], 'e');
+  }
 
   writeWholeFile(path, "");
-  h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
+  HFILE h = FileOpen(path, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting);
   EXPECT_TRUE(FileReadAll(h, &moved));
   EXPECT_EQ(moved.size(), 0u);
   EXPECT_EQ(moved.data(), nullptr);
