@@ -108,10 +108,29 @@ UNIT_SINGULAR = {
 }
 
 
-# Words after which St. is Saint (in St. Louis, the St. Lawrence), as the
-# lexicon gives them at this point (a function word's mark "#u" first).
-SAINT_AFTER = ["dH ax", "ax v", "t ax", "ax n d", "f r ax m", "ax t", '"#u" ih n', '"#u" aa n',
-               '"#u" b ay', '"#u" w ih dH', '"#u" f er', '"#u" ih z', 'w ax z']
+# Words after which St. is Saint (in St. Louis, the St. Lawrence, visited
+# St. Louis), as the lexicon gives them at this point (a function word's
+# mark "#u" first). The full stop of St. ends the phrase, so the name after
+# it is never seen: St. is Street only after a word that can be a street's
+# name (Main St.), and Saint after the words that never are, the function
+# words and the verbs that come before the name of a place or a saint.
+SAINT_AFTER = [
+    # articles, prepositions, conjunctions and possessives
+    "dH ax", "ax v", "t ax", "ax n d", "f r ax m", "ax t", '"#u" ih n', '"#u" aa n', '"#u" b ay',
+    '"#u" w ih dH', '"#u" f er', '"#u" ao r', "b ax t", "n ao r", "n ih r", "ih n t uw",
+    "aa n t uw", "t ax w ao r d", "t ax w ao r d z", "tH r uw", "ax k r ao s", "v ay ax",
+    "p ae s t", "b ih aa n d", "b ih h ay n d", "aw t s ay d", "ih n s ay d", "er aw n d",
+    "ax b aw t", "ow v er", "ah n d er", "b ih t w iy n", "ax m ah nG", "l ay k", "dH ax n",
+    "ae f t er", "b ih f ao r", "s ih n s", "ax n t ih l", "w ih tH aw t", "w ih dH ih n",
+    "dH ih s", "dH ae t", "eh v er iy", "iy ch", '"#u" h ih z', '"#u" h er', '"#u" dH eh r',
+    '"#u" aw er', '"#u" m ay', '"#u" y er', '"#u" ih t s', '"#u" ih f', "w eh n", "w ay l",
+    "w eh r",
+    # forms of be, and verbs of going to, seeing and naming a place or a saint
+    '"#u" ih z', "w ax z", '"#u" er', '"#u" w er', '"#u" b iy', '"#u" b ih n',
+    "v ih z ih t", "v ih z ih t s", "v ih z ih t ih d", "v ih z ih t ih nG", "l iy v", "l iy v z",
+    "l eh f t", "l iy v ih nG", "r iy ch", "r iy ch t", "eh n t er", "eh n t er d", "s iy",
+    "s ao", "s iy n", "k ao l", "k ao l d", "n ey m d", "b ih k ah m", "b ih k ey m", "jh oy n",
+    "jh oy n d"]
 
 
 def currency(name, plural, mark):
@@ -211,7 +230,7 @@ def day_after_month():
            f'  CW_REPLACE 1 "#n" {SEP} "#o" {SEP} "#M"',
            "  CW_CHANGED",
            "end"]
-    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#o"'),):
+    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#e"'),):
         out += ["rule",
                 '  CW_SCAN_CODE "#M"',
                 "  CW_REPEAT_ELEM 1 12 {[sound]}",
@@ -306,6 +325,7 @@ def phrase_rules():
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
            'phoneme "#d" pause end         # a number that may be a day (1 to 31)',
            'phoneme "#M" pause end         # the name of a month',
+           'phoneme "#e" pause end         # the ending of a day after one',
            'phoneme "#G" pause end         # the to of a range (3-5)',
            'phoneme "#Y" pause end         # a number read as a year (1500)',
            'phoneme "#X" pause end         # one that is a count after all',
@@ -329,15 +349,17 @@ def phrase_rules():
            "# March 3, 2021), and both days of a range (March 3-5). An ending",
            "# already there stays one.",
            *day_after_month(),
-           f'rewrite "#o" {SEP} "#o" -> "#o"',
+           f'rewrite "#e" {SEP} "#o" -> "#o"',
+           'rewrite "#e" -> "#o"',
            'rewrite "#d" ->',
            'rewrite "#G" ->',
            *year_or_count(),
            'rewrite "#M" ->',
            "# St. is the ordinal ending after a number (1st); at the start of a",
-           "# phrase or after a word that comes before a name (in St. Louis) it is",
-           "# Saint, an abbreviation whose full stop ends no sentence; after another",
-           "# word, Street (Main St.).",
+           "# phrase or after a word that comes before a name (in St. Louis, visited",
+           "# St. Louis) it is Saint, an abbreviation whose full stop ends no",
+           "# sentence; after another word or an ordinal, Street (Main St., 5th St.).",
+           f'rewrite "#o" -> s t r iy t / "#o" {SEP} _',
            "rule",
            "  CW_GOTO_FIRST",
            f"  CW_MATCH_CODE {SEP}",
