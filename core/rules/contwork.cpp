@@ -1,6 +1,7 @@
 // Rule interpreter: run loop, dispatch table and section decoder.
 #include "contwork.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -140,6 +141,15 @@ uint16_t cw_run(tts_context *ctx, const uint8_t *program) {
 }
 
 // ---- Section decoder ---------------------------------------------------------
+//
+// Two decoders, one verdict. The careful decoder walks the section in file
+// order, tests every instruction against its rule's end before it reads the
+// next, and names the first fault. The quick check (below it) only answers
+// "sound" or "not sure": it decodes several stretches of the section at
+// once, with no branch per instruction or per rule that the data decides,
+// and says "sound" only where every check of the careful decoder holds.
+// When it is not sure, the careful decoder decides, so the verdict, the
+// status and the fault's place are always the careful decoder's.
 
 namespace {
 
@@ -225,28 +235,12 @@ static_assert(kDecode.entry[CW_GET_VAR >> 2] == 2 + kVariableOp && kDecode.entry
 
 constexpr int8_t decode_entry(uint16_t op) { return (op & 0xFE03) == 0 ? kDecode.entry[op >> 2] : kUndefined; }
 
-// The same entry for every 16-bit value of a program word's two bytes as
-// this machine reads them from the image before the swap: the decoder's
-// inner loop needs one load, no byte turn and no range test.
-struct raw_decode_table {
-  std::array<int8_t, 65536> entry{};
-};
-
-constexpr raw_decode_table make_raw_decode_table() {
-  raw_decode_table t;
-  for (uint32_t v = 0; v < 65536; ++v) {
-    const auto in_file =
-        static_cast<uint16_t>(std::endian::native == std::endian::little ? (v >> 8) | (v & 0xFF) << 8 : v);
-    t.entry[v] = decode_entry(in_file);
-  }
-  return t;
-}
-
-constexpr raw_decode_table kRawDecode = make_raw_decode_table();
-
 // The decoder reads the image before it is swapped: words high byte first.
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
+bool begins_rule(uint16_t op) { return op == CW_RULE || op == CW_RULE_REPEAT; }
+
+// The careful decoder.
 struct Decoder {
   const uint8_t *base;
   size_t end;  // bytes of the section region, rounded down to whole words
@@ -366,57 +360,17 @@ struct Decoder {
     return 0;
   }
 
-  static bool begins_rule(uint16_t op) { return op == CW_RULE || op == CW_RULE_REPEAT; }
-
   // Decodes a rule's instructions from *p up to `next` or up to the first
   // rule nested in it, where *p is left.
-  //
-  // Most instructions have a fixed length and no operand to check. The
-  // commonest lengths are tested one by one, so that the next position
-  // follows from a predicted branch, not from the table lookup: the decoder
-  // need not wait for each word before it reads the next. Those steps do
-  // not test the rule's end: an instruction that runs past it ends the loop
-  // with *p beyond `next`, and the rule is then decoded again the careful
-  // way, which finds that instruction (or an earlier fault) as its fault.
   uint16_t body(size_t *p, size_t next) {
-    const size_t first = *p;
-    size_t at = first;
-    while (at < next) {
-      uint16_t raw;
-      std::memcpy(&raw, base + at, 2);
-      const int8_t entry = kRawDecode.entry[raw];
-      if (entry == 2) {
-        at += 4;
-        continue;
-      }
-      if (entry == 1) {
-        at += 2;
-        continue;
-      }
-      if (entry == kRuleBegin) break;
-      if (entry > 0 && entry < kVariableOp) {
-        at += 2 * static_cast<size_t>(entry);
-        continue;
-      }
+    size_t at = *p;
+    while (at < next && !begins_rule(word(at))) {
       size_t size = 0;
       if (uint16_t status = instruction(at, next, &size)) return status;
       at += size;
     }
     *p = at;
-    return at > next ? careful_body(first, next) : 0;
-  }
-
-  // The same, each instruction tested against the rule's end before the next
-  // is read: the fault of a rule the quick loop ran past.
-  uint16_t careful_body(size_t at, size_t next) {
-    while (at < next) {
-      const int8_t entry = decode_entry(word(at));
-      if (entry == kRuleBegin) return 0;
-      size_t size = 0;
-      if (uint16_t status = instruction(at, next, &size)) return status;
-      at += size;
-    }
-    return fail(CW_ST_BAD_LAYOUT, next);  // not reached: some instruction runs past the end
+    return 0;
   }
 
   // A rule's body is its instructions, optionally followed by rules nested
@@ -455,10 +409,256 @@ struct Decoder {
   }
 };
 
+// ---- Quick check ---------------------------------------------------------------
+//
+// The top-level rules are walked by their lengths and cut into kLanes
+// stretches of about equal size. Each stretch is decoded as one chain of
+// instructions, its rules' begin words read as instructions of two words
+// (begin word, length word) whose places go to a log; the stretches'
+// chains are independent, so they are decoded side by side, one step of
+// each per round. An instruction whose length its opcode does not fix, or
+// that names a variable, or an undefined opcode, stops its chain; the
+// careful decoder decodes that one instruction (against its rule's end) and
+// the chain goes on, or the check gives up.
+//
+// The log is then checked against the rules' lengths, as the careful
+// decoder checks them (check_log): a rule's instructions end at its end or
+// where the rules nested in it begin; a chain that runs past a rule's end
+// without meeting a begin word there meets the next one past that end (or
+// none), and the check gives up.
+
+// A program word's value in file order, as the quick check sees it: how far
+// it moves a chain, the bytes of an instruction whose opcode fixes its
+// length in the low half and in the high half 1 for a rule begin (the begin
+// word and its length word, 4 bytes), which is logged. 0 for the rest: the
+// chain stays there for the careful decoder. Index 512 stands for every
+// value of 512 or more (undefined opcodes).
+constexpr uint64_t kLogged = uint64_t{1} << 32;
+constexpr size_t kQuickValues = 513;
+constexpr uint32_t kMaxStep = 10;  // the longest fixed-length instruction, in bytes
+
+struct quick_table {
+  std::array<uint64_t, kQuickValues> step{};
+};
+
+constexpr quick_table make_quick_table() {
+  quick_table t;
+  for (uint32_t op = 0; op < kQuickValues; ++op) {
+    const int8_t e = op < 512 ? decode_entry(static_cast<uint16_t>(op)) : kUndefined;
+    if (e == kRuleBegin) t.step[op] = kLogged | 4;
+    if (e > 0 && e < kVariableOp) t.step[op] = static_cast<uint64_t>(2 * e);
+  }
+  return t;
+}
+
+constexpr quick_table kQuick = make_quick_table();
+static_assert(kQuick.step[CW_SETFEAT] == kMaxStep && kQuick.step[CW_RULE_REPEAT] == (kLogged | 4) &&
+              kQuick.step[CW_SET_VAR] == 0 && kQuick.step[CW_REPLACE] == 0 && kQuick.step[CW_NOP + 2] == 0);
+
+uint64_t quick_step(const uint8_t *p) {
+  const uint16_t op = be16(p);
+  return kQuick.step[op < 512 ? op : 512];
+}
+
+constexpr int32_t kLanes = 8;
+constexpr uint32_t kLogSize = 128;
+constexpr uint32_t kCheckEvery = 8;
+// A lane this close to its stretch's end finishes alone, each step tested.
+constexpr uint32_t kNearEnd = 2 * kCheckEvery * kMaxStep;
+
+// One stretch of whole top-level rules and its chain.
+struct Lane {
+  uint32_t pos;                            // the chain's next instruction
+  uint32_t stop;                           // the stretch's end: a top-level rule's begin word, or CW_END
+  uint32_t next;                           // end of the last rule checked: the rule being decoded
+  int32_t open;                            // entries of group_end in use
+  uint32_t group_end[CW_MAX_NESTING + 2];  // [0] = stop; then the open groups' ends
+};
+
+// The begin words a lane met since its last check_log.
+struct Log {
+  uint32_t count;
+  uint32_t at[kLogSize];
+};
+
+// Up to `rounds` (a multiple of kCheckEvery, at most kLogSize) rounds of one
+// step per lane, each lane at least kMaxStep * rounds bytes before its
+// stretch's end. A chain that meets an instruction left to the careful
+// decoder stays on it; every kCheckEvery rounds the lanes look whether one
+// did, and then they stop.
+template <int32_t N>
+void quick_rounds(const uint8_t *base, Lane *const *lanes, Log *logs, uint32_t rounds) {
+  uint64_t chain[N];  // the log's count in the high half, the position in the low half
+  for (int32_t i = 0; i < N; ++i) chain[i] = lanes[i]->pos;
+  for (uint32_t round = 0; round < rounds; round += kCheckEvery) {
+    for (uint32_t k = 0; k < kCheckEvery; ++k) {
+#pragma GCC unroll 8
+      for (int32_t i = 0; i < N; ++i) {
+        const auto pos = static_cast<uint32_t>(chain[i]);
+        logs[i].at[chain[i] >> 32] = pos;
+        chain[i] += quick_step(base + pos);
+      }
+    }
+    bool stays = false;
+    for (int32_t i = 0; i < N; ++i) stays |= quick_step(base + static_cast<uint32_t>(chain[i])) == 0;
+    if (stays) break;
+  }
+  for (int32_t i = 0; i < N; ++i) {
+    lanes[i]->pos = static_cast<uint32_t>(chain[i]);
+    logs[i].count = static_cast<uint32_t>(chain[i] >> 32);
+  }
+}
+
+void quick_rounds(int32_t n, const uint8_t *base, Lane *const *lanes, Log *logs, uint32_t rounds) {
+  static_assert(kLanes == 8);
+  switch (n) {
+    case 1:
+      return quick_rounds<1>(base, lanes, logs, rounds);
+    case 2:
+      return quick_rounds<2>(base, lanes, logs, rounds);
+    case 3:
+      return quick_rounds<3>(base, lanes, logs, rounds);
+    case 4:
+      return quick_rounds<4>(base, lanes, logs, rounds);
+    case 5:
+      return quick_rounds<5>(base, lanes, logs, rounds);
+    case 6:
+      return quick_rounds<6>(base, lanes, logs, rounds);
+    case 7:
+      return quick_rounds<7>(base, lanes, logs, rounds);
+    default:
+      return quick_rounds<8>(base, lanes, logs, rounds);
+  }
+}
+
+// Checks the begin words of a log, in file order, as the careful decoder
+// checks a rule begin: the rule before a begin word ended there (its
+// instructions reached its end, and the groups ending there close) or holds
+// it (its nested rules begin there, and its end opens a group); a begin
+// word past the rule before's end is a fault. A rule's length is even and
+// not 0, and it ends inside the innermost open group (or the stretch), at
+// most CW_MAX_NESTING groups deep.
+bool check_log(const uint8_t *base, Lane &l, Log &log) {
+  uint32_t next = l.next;
+  int32_t open = l.open;
+  for (uint32_t k = 0; k < log.count; ++k) {
+    const uint32_t at = log.at[k];
+    bool bad = at > next;
+    l.group_end[open] = next;
+    open += at < next;
+    while (l.group_end[open - 1] == at) --open;
+    const uint16_t length = be16(base + at + 2);
+    const uint32_t end = at + 2 + length;
+    bad |= (length & 1) | (length == 0) | (end > l.group_end[open - 1]) | (open > CW_MAX_NESTING + 1);
+    if (bad) return false;
+    next = end;
+  }
+  l.next = next;
+  l.open = open;
+  log.count = 0;
+  return true;
+}
+
+// Moves a lane over the instructions left to the careful decoder; false at
+// a fault. The lane's log must be checked, so that its rule's end is known.
+bool careful_steps(Decoder &careful, Lane &l) {
+  while (l.pos < l.stop && quick_step(careful.base + l.pos) == 0) {
+    size_t size = 0;
+    if (careful.instruction(l.pos, l.next, &size)) return false;
+    l.pos += static_cast<uint32_t>(size);
+  }
+  return true;
+}
+
+// Decodes the rest of a lane's stretch, one step at a time, and checks that
+// its last rule ends at the stretch's end.
+bool finish_lane(Decoder &careful, Lane &l, Log &log) {
+  const uint8_t *base = careful.base;
+  while (l.pos < l.stop) {
+    const uint64_t step = quick_step(base + l.pos);
+    if (step == 0 || log.count == kLogSize) {
+      if (!check_log(base, l, log) || !careful_steps(careful, l)) return false;
+      continue;
+    }
+    if (step & kLogged) log.at[log.count++] = l.pos;
+    l.pos += static_cast<uint32_t>(step);
+  }
+  return check_log(base, l, log) && l.pos == l.stop && l.next == l.stop;
+}
+
+// Walks the top-level rules as the careful decoder does and starts a lane
+// at the first rule at or past each kLanes-th of the region; returns the
+// number of lanes, or -1 at a fault.
+int32_t quick_lanes(const uint8_t *base, size_t end, Lane *lanes) {
+  int32_t count = 0;
+  size_t at = 2;
+  for (;;) {
+    if (at + 2 > end) return -1;
+    const uint16_t op = be16(base + at);
+    if (op == CW_END) break;
+    if (!begins_rule(op) || at + 4 > end) return -1;
+    const uint16_t length = be16(base + at + 2);
+    const size_t next = at + 2 + length;
+    if (length < 2 || (length & 1) || next + 2 > end) return -1;
+    if (count < kLanes && at >= end / kLanes * static_cast<size_t>(count)) {
+      Lane &l = lanes[count++];
+      l.pos = l.next = static_cast<uint32_t>(at);
+      l.open = 1;
+      if (count > 1) lanes[count - 2].stop = l.pos;
+    }
+    at = next;
+  }
+  if (count > 0) lanes[count - 1].stop = static_cast<uint32_t>(at);
+  for (int32_t i = 0; i < count; ++i) lanes[i].group_end[0] = lanes[i].stop;
+  return count;
+}
+
+// True when the careful decoder would accept the section; false when it
+// would refuse it, or may.
+bool quick_section(Decoder &careful) {
+  const uint8_t *base = careful.base;
+  if (careful.end < 4 || careful.end > UINT32_MAX / 2) return false;
+  Lane lanes[kLanes];
+  const int32_t count = quick_lanes(base, careful.end, lanes);
+  if (count < 0) return false;
+  Lane *running[kLanes];
+  for (int32_t i = 0; i < count; ++i) running[i] = &lanes[i];
+  int32_t active = count;
+  Log logs[kLanes];
+  for (Log &log : logs) log.count = 0;
+  while (active > 0) {
+    // As many rounds as the lane nearest its end allows; that lane finishes
+    // alone when it gets near.
+    int32_t nearest = 0;
+    for (int32_t i = 1; i < active; ++i)
+      if (running[i]->stop - running[i]->pos < running[nearest]->stop - running[nearest]->pos) nearest = i;
+    const uint32_t left = running[nearest]->stop - running[nearest]->pos;
+    if (left < kNearEnd) {
+      if (!finish_lane(careful, *running[nearest], logs[nearest])) return false;
+      running[nearest] = running[--active];
+      continue;
+    }
+    quick_rounds(active, base, running, logs, std::min(kLogSize, left / kMaxStep / kCheckEvery * kCheckEvery));
+    for (int32_t i = 0; i < active; ++i)
+      if (!check_log(base, *running[i], logs[i]) || !careful_steps(careful, *running[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
                           size_t *fault_at) {
+  Decoder d{section, section ? length & ~static_cast<size_t>(1) : 0, phonemes, phoneme_bytes};
+  if (section && quick_section(d)) return 0;
+  d.fault = 0;
+  const uint16_t status = d.section();
+  if (status && fault_at) *fault_at = d.fault;
+  return status;
+}
+
+uint16_t cw_check_section_careful(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
+                                  size_t *fault_at) {
   Decoder d{section, section ? length & ~static_cast<size_t>(1) : 0, phonemes, phoneme_bytes};
   const uint16_t status = d.section();
   if (status && fault_at) *fault_at = d.fault;

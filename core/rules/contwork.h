@@ -94,8 +94,20 @@ void cw_step(tts_context *ctx);
 // Returns 0, or the status of the first fault (CW_ST_BAD_OPCODE, CW_ST_BAD_LAYOUT, CW_ST_BAD_PATTERN, CW_ST_BAD_CODE,
 // CW_ST_BAD_VARIABLE) with its byte offset from `section` in *fault_at when fault_at is not null. A section it accepts,
 // once swapped, runs without reading outside its region and the phoneme table.
+// The check is quick for a sound section: it decodes several stretches of
+// it side by side and leaves to the careful decoder (below) only the few
+// instructions whose operands fix their length; whenever it is not sure, the
+// careful decoder decides the whole section. The result and *fault_at are
+// always those of cw_check_section_careful.
 uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
                           size_t *fault_at);
+
+// The same check by the careful decoder alone: the section walked once in
+// file order, each instruction tested against its rule's end before the
+// next is read. The reference that cw_check_section's quick path must agree
+// with (tests compare the two); slower.
+uint16_t cw_check_section_careful(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
+                                  size_t *fault_at);
 
 // The deepest nesting of rules inside rules that a section may use.
 inline constexpr int32_t CW_MAX_NESTING = 64;

@@ -170,8 +170,27 @@ def brackets():
 
 def day_after_month():
     """The rules that put the ordinal ending after a day: the month's
-    sounds, then the day's mark and its one or two number words."""
-    out = []
+    sounds, then the day's mark and its one or two number words. The first
+    day of a range of days (March 3-5) gets its ending before the range's
+    to, which then stands in the month's place for the second day."""
+    out = ["rule",
+           '  CW_SCAN_CODE "#M"',
+           "  CW_REPEAT_ELEM 1 12 {[sound]}",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_MATCH_CODE "#d"',
+           f"  CW_OPT_CODE {SEP}",
+           "  CW_REPEAT_ELEM 1 12 {[sound]}",
+           f"  CW_OPT_CODE {SEP}",
+           "  CW_REPEAT_ELEM 0 12 {[sound]}",
+           f"  CW_OPT_CODE {SEP}",
+           '  CW_FOCUS_CODE "#G"',
+           "  CW_MATCH_CODE t",
+           "  CW_MATCH_CODE ax",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_MATCH_CODE "#d"',
+           f'  CW_REPLACE 1 "#n" {SEP} "#o" {SEP} "#M"',
+           "  CW_CHANGED",
+           "end"]
     for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#o"'),):
         out += ["rule",
                 '  CW_SCAN_CODE "#M"',
@@ -207,6 +226,7 @@ def phrase_rules():
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
            'phoneme "#d" pause end         # a number that may be a day (1 to 31)',
            'phoneme "#M" pause end         # the name of a month',
+           'phoneme "#G" pause end         # the to of a range (3-5)',
            'phoneme "#B" pause end         # a bracket or quotation mark',
            'phoneme "#Q" pause end         # one at the edge of its phrase',
            'phoneme "#W" pause end         # one before a word',
@@ -223,10 +243,12 @@ def phrase_rules():
            *brackets(),
            "# A day after the name of a month is an ordinal (March 3, on May 1):",
            "# the ordinal ending after the number's end mark (also before a comma:",
-           "# March 3, 2021). An ending already there stays one.",
+           "# March 3, 2021), and both days of a range (March 3-5). An ending",
+           "# already there stays one.",
            *day_after_month(),
            f'rewrite "#o" {SEP} "#o" -> "#o"',
            'rewrite "#d" ->',
+           'rewrite "#G" ->',
            'rewrite "#M" ->',
            "# St. is the ordinal ending after a number (1st); at the start of a",
            "# phrase or after a word that comes before a name (in St. Louis) it is",
@@ -243,8 +265,6 @@ def phrase_rules():
            f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
            "# A unit after one is singular (one kilometer).",
            *[f'rewrite {p} -> {q} / w ah n ({SEP}) "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
-           "# The article the before a vowel is said dH iy (the apple, the other).",
-           f"rewrite dH ax -> dH iy / {SEP} _ {SEP} [vowel]",
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound and euro signs before a number: pounds or euros after it",
@@ -346,8 +366,9 @@ def main():
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
     out += telephone()
-    w("# A hyphen between numbers is a range (3-5, 1999-2010).")
-    w(f'rewrite - -> {SEP} t uw {SEP} / {D} _ {D}')
+    w("# A hyphen between numbers is a range (3-5, 1999-2010): to, in its weak")
+    w("# form like the word, after a mark that the phrase rules read (March 3-5).")
+    w(f'rewrite - -> {SEP} "#G" t ax {SEP} / {D} _ {D}')
     w("# A number of four digits from 1010 to 1999 on its own (a comma, a range")
     w("# or the token's end after it) is read as a year: in two pairs (nineteen")
     w("# ninety-nine, ten sixty-six), a zero in the tens as oh (nineteen oh")

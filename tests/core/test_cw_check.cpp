@@ -52,6 +52,92 @@ class CwCheck : public CwTest {
               0}),
     });
   }
+
+  // A section shaped like compiled letter rules, large enough for the quick
+  // check to split: top-level guards holding groups of rules nested a few
+  // levels deep, instructions of every fixed length, and now and then one
+  // whose operands fix its length or that names a variable. Records the
+  // word index of every rule begin and every opcode.
+  struct Layout {
+    Words words{0};
+    std::vector<size_t> begins;
+    std::vector<size_t> opcodes;
+  };
+
+  Words random_instruction(std::mt19937 &rng) {
+    const uint16_t A = code("A"), B = code("B"), X = code("X");
+    switch (rng() % 20) {
+      case 0:
+        return {CW_NOP};
+      case 1:
+        return {CW_LEFT_OF_FOCUS};
+      case 2:
+        return {CW_CHANGED};
+      case 3:
+        return Words{CW_SETFEAT} + vm(0x10, 0x30);
+      case 4:
+        return Words{CW_MATCH_FEAT_LEFT} + vm(1, 1);
+      case 5:
+        return {CW_MUL_SHR, 7, 8};
+      case 6:
+        return replace(1, {X, A});
+      case 7:
+        return Words{CW_FOCUS_ELEM} + pattern(A, vm(1, 1), cond(0x93, 30, 5));
+      case 8:
+        return {CW_GET_ATTR, 0x0010, 0xFE80};
+      case 9:
+        return {CW_SET_VAR, 9};
+      case 10:
+      case 11:
+        return {CW_SCAN_CODE, A};
+      case 12:
+      case 13:
+        return {CW_MATCH_CODE_LEFT, B};
+      default:
+        return {CW_MATCH_CODE, static_cast<uint16_t>(rng() % 2 ? A : X)};
+    }
+  }
+
+  void add_rule(Layout &s, std::mt19937 &rng, int32_t depth) {
+    const size_t begin = s.words.size();
+    s.begins.push_back(begin);
+    s.words.push_back(rng() % 4 ? CW_RULE : CW_RULE_REPEAT);
+    s.words.push_back(0);
+    for (uint32_t n = rng() % 9; n > 0; --n) {
+      s.opcodes.push_back(s.words.size());
+      s.words = s.words + random_instruction(rng);
+    }
+    if (depth == 0 || (depth < 4 && rng() % 3 == 0))
+      for (uint32_t n = 1 + rng() % (depth == 0 ? 12 : 4); n > 0; --n) add_rule(s, rng, depth + 1);
+    const size_t bytes = 2 * (s.words.size() - begin - 1);
+    ASSERT_LT(bytes, 65536u);
+    s.words[begin + 1] = static_cast<uint16_t>(bytes);
+  }
+
+  Layout letter_rules() {
+    std::mt19937 rng(16);
+    Layout s;
+    for (int32_t i = 0; i < 40; ++i) add_rule(s, rng, 0);
+    s.words.push_back(CW_END);
+    return s;
+  }
+
+  // Both decoders' verdicts on w (and the region's first `bytes` bytes).
+  void expect_same_verdict(const Words &w, size_t bytes = SIZE_MAX) {
+    const std::vector<uint8_t> section = file_order(w);
+    const size_t length = bytes == SIZE_MAX ? section.size() : bytes;
+    const size_t table = image_get32(file_image, 32);
+    size_t quick_at = 12345, careful_at = 12345;
+    const uint16_t quick =
+        cw_check_section(section.data(), length, file_image.data() + table, file_image.size() - table, &quick_at);
+    const uint16_t careful = cw_check_section_careful(section.data(), length, file_image.data() + table,
+                                                      file_image.size() - table, &careful_at);
+    ASSERT_EQ(quick, careful);
+    ASSERT_EQ(quick_at, careful_at);
+    ++(quick ? refused : accepted);
+  }
+  int32_t refused = 0;
+  int32_t accepted = 0;
 };
 
 TEST_F(CwCheck, AWellFormedSectionIsAccepted) {
@@ -175,6 +261,60 @@ TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
     EXPECT_EQ(at, c.at);
   }
   EXPECT_EQ(cw_check_section(nullptr, 100, file_image.data(), file_image.size(), nullptr), CW_ST_BAD_LAYOUT);
+}
+
+// The quick check may only accept what the careful decoder accepts, and
+// leaves the fault's status and place to it: damage aimed at what each
+// check guards, then random single words, on a large nested section.
+TEST_F(CwCheck, TheQuickCheckAgreesWithTheCarefulDecoderOnDamagedSections) {
+  const Layout base = letter_rules();
+  ASSERT_GT(base.words.size(), 10000u);  // eight stretches of some thousand bytes
+  expect_same_verdict(base.words);
+  ASSERT_EQ(accepted, 1);
+  auto damaged = [&](size_t at, uint16_t value) {
+    Words w = base.words;
+    w[at] = value;
+    SCOPED_TRACE(testing::Message() << "word " << at << " := " << value);
+    expect_same_verdict(w);
+  };
+  const uint16_t A = code("A");
+  for (size_t k = 0; k < base.begins.size(); k += 7) {
+    const size_t at = base.begins[k];
+    const uint16_t length = base.words[at + 1];
+    for (int32_t delta : {2, -2, 1, -1, 4, -4, 10, -10})
+      damaged(at + 1, static_cast<uint16_t>(length + delta));  // past or short of the rule's end, odd
+    for (uint16_t value : Words{0, 2, 0xFFFE, 0x8000}) damaged(at + 1, value);
+    for (uint16_t value : Words{CW_NOP, CW_END, CW_RULE_REPEAT, 9}) damaged(at, value);
+  }
+  for (size_t k = 0; k < base.opcodes.size(); k += 5) {
+    const size_t at = base.opcodes[k];
+    // Undefined, a rule begin or CW_END inside a body, longer and shorter
+    // instructions, and ones whose operands fix their length.
+    for (uint16_t value : Words{20, 0xFFFF, 0x0201, 0x0400, CW_RULE, CW_END, CW_NOP, CW_SCAN_CODE, CW_SETFEAT,
+                                CW_MUL_SHR, CW_REPLACE, CW_FOCUS_ELEM, CW_GET_ATTR, CW_SET_VAR})
+      damaged(at, value);
+    for (uint16_t value : Words{CW_RULE, 0xFFFF, 0x0118, 10, 0x8FFE}) damaged(at + 1, value);  // first operand
+  }
+  // A truncated region; and random words anywhere.
+  for (size_t bytes = 2 * base.words.size(); bytes > 4; bytes = bytes * 7 / 8) expect_same_verdict(base.words, bytes);
+  std::mt19937 rng(470);
+  const uint16_t interesting[] = {0, 2, 4, 8, 12, 16, 20, CW_SCAN_CODE, CW_SETFEAT, CW_REPLACE, 0x0118, 0xFFFF, A};
+  for (int32_t round = 0; round < 3000; ++round) {
+    const size_t at = 1 + rng() % (base.words.size() - 1);
+    switch (rng() % 3) {
+      case 0:
+        damaged(at, static_cast<uint16_t>(rng()));
+        break;
+      case 1:
+        damaged(at, interesting[rng() % std::size(interesting)]);
+        break;
+      default:
+        damaged(at, static_cast<uint16_t>(base.words[at] + (rng() % 2 ? 2 : -2)));
+        break;
+    }
+  }
+  EXPECT_GT(refused, 2000);
+  EXPECT_GT(accepted, 500);
 }
 
 TEST_F(CwCheck, EveryAcceptedMutationOfAProgramRunsToAStatus) {
