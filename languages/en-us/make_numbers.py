@@ -8,7 +8,7 @@ alike (one per digit and place), so they are generated.
 
 import argparse
 
-from number_rules import (D, ND, SEP, digit_by_digit, drop_marks, group_marks,
+from number_rules import (D, ND, SEP, drop_marks, group_marks,
                           join_separators, silent_symbols, teens, units, write, zero_tens)
 
 UNITS = ["z iy r ow", "w ah n", "t uw", "tH r iy", "f ao r", "f ay v", "s ih k s",
@@ -18,6 +18,26 @@ TEENS = ["t eh n", "ih l eh v ax n", "t w eh l v", "tH er t iy n", "f ao r t iy 
          "n ay n t iy n"]
 TENS = [None, None, "t w eh n t iy", "tH er d iy", "f ao r t iy", "f ih f t iy",
         "s ih k s t iy", "s eh v ax n t iy", "ey t iy", "n ay n t iy"]
+
+
+def digits_one_by_one():
+    """Digits after the mark "#p" are read one by one: the mark spreads to
+    every digit of the run (one rule that passes over the list until each
+    digit has it), and each marked digit becomes its word. A single mark
+    moved along by one rule per digit would stop at the first digit lower
+    than the one before it (555-4321)."""
+    out = ["# Digit by digit after the mark: the mark goes before every digit of",
+           "# the run, then each marked digit is its word.",
+           "repeat",
+           '  CW_SCAN_CODE "#p"',
+           f"  CW_MATCH_FEAT {D}",
+           f"  CW_FOCUS_FEAT {D}",
+           '  CW_REPLACE 0 "#p"',
+           "  CW_CHANGED",
+           "end"]
+    out += [f'rewrite "#p" {d} -> {SEP} {UNITS[d]} {SEP}' for d in range(10)]
+    out.append('rewrite "#p" ->')
+    return out
 
 
 def telephone():
@@ -88,10 +108,29 @@ UNIT_SINGULAR = {
 }
 
 
-# Words after which St. is Saint (in St. Louis, the St. Lawrence), as the
-# lexicon gives them at this point (a function word's mark "#u" first).
-SAINT_AFTER = ["dH ax", "ax v", "t ax", "ax n d", "f r ax m", "ax t", '"#u" ih n', '"#u" aa n',
-               '"#u" b ay', '"#u" w ih dH', '"#u" f er', '"#u" ih z', 'w ax z']
+# Words after which St. is Saint (in St. Louis, the St. Lawrence, visited
+# St. Louis), as the lexicon gives them at this point (a function word's
+# mark "#u" first). The full stop of St. ends the phrase, so the name after
+# it is never seen: St. is Street only after a word that can be a street's
+# name (Main St.), and Saint after the words that never are, the function
+# words and the verbs that come before the name of a place or a saint.
+SAINT_AFTER = [
+    # articles, prepositions, conjunctions and possessives
+    "dH ax", "ax v", "t ax", "ax n d", "f r ax m", "ax t", '"#u" ih n', '"#u" aa n', '"#u" b ay',
+    '"#u" w ih dH', '"#u" f er', '"#u" ao r', "b ax t", "n ao r", "n ih r", "ih n t uw",
+    "aa n t uw", "t ax w ao r d", "t ax w ao r d z", "tH r uw", "ax k r ao s", "v ay ax",
+    "p ae s t", "b ih aa n d", "b ih h ay n d", "aw t s ay d", "ih n s ay d", "er aw n d",
+    "ax b aw t", "ow v er", "ah n d er", "b ih t w iy n", "ax m ah nG", "l ay k", "dH ax n",
+    "ae f t er", "b ih f ao r", "s ih n s", "ax n t ih l", "w ih tH aw t", "w ih dH ih n",
+    "dH ih s", "dH ae t", "eh v er iy", "iy ch", '"#u" h ih z', '"#u" h er', '"#u" dH eh r',
+    '"#u" aw er', '"#u" m ay', '"#u" y er', '"#u" ih t s', '"#u" ih f', "w eh n", "w ay l",
+    "w eh r",
+    # forms of be, and verbs of going to, seeing and naming a place or a saint
+    '"#u" ih z', "w ax z", '"#u" er', '"#u" w er', '"#u" b iy', '"#u" b ih n',
+    "v ih z ih t", "v ih z ih t s", "v ih z ih t ih d", "v ih z ih t ih nG", "l iy v", "l iy v z",
+    "l eh f t", "l iy v ih nG", "r iy ch", "r iy ch t", "eh n t er", "eh n t er d", "s iy",
+    "s ao", "s iy n", "k ao l", "k ao l d", "n ey m d", "b ih k ah m", "b ih k ey m", "jh oy n",
+    "jh oy n d"]
 
 
 def currency(name, plural, mark):
@@ -170,9 +209,28 @@ def brackets():
 
 def day_after_month():
     """The rules that put the ordinal ending after a day: the month's
-    sounds, then the day's mark and its one or two number words."""
-    out = []
-    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#o"'),):
+    sounds, then the day's mark and its one or two number words. The first
+    day of a range of days (March 3-5) gets its ending before the range's
+    to, which then stands in the month's place for the second day."""
+    out = ["rule",
+           '  CW_SCAN_CODE "#M"',
+           "  CW_REPEAT_ELEM 1 12 {[sound]}",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_MATCH_CODE "#d"',
+           f"  CW_OPT_CODE {SEP}",
+           "  CW_REPEAT_ELEM 1 12 {[sound]}",
+           f"  CW_OPT_CODE {SEP}",
+           "  CW_REPEAT_ELEM 0 12 {[sound]}",
+           f"  CW_OPT_CODE {SEP}",
+           '  CW_FOCUS_CODE "#G"',
+           "  CW_MATCH_CODE t",
+           "  CW_MATCH_CODE ax",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_MATCH_CODE "#d"',
+           f'  CW_REPLACE 1 "#n" {SEP} "#o" {SEP} "#M"',
+           "  CW_CHANGED",
+           "end"]
+    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#e"'),):
         out += ["rule",
                 '  CW_SCAN_CODE "#M"',
                 "  CW_REPEAT_ELEM 1 12 {[sound]}",
@@ -187,6 +245,79 @@ def day_after_month():
                 f"  {edit}",
                 "  CW_CHANGED",
                 "end"]
+    return out
+
+
+# Plural nouns of things counted, as the lexicon and the letter rules give
+# them: a number of the year's form before one of them is a count (1500
+# people, 1200 miles), and so is one before a unit (1500 km).
+COUNTED = ["p iy p ax l", "m eh n", "w ih m ax n", "ch ih l d r ax n", "p er s ax n z",
+           "s t uw d ax n t s", "s ow l jh er z", "t r uw p s", "w er k er z",
+           "eh m p l oy iy z", "m eh m b er z", "r eh z ih d ax n t s", "v ih z ih t er z",
+           "f ae m ax l iy z", "h aw s h ow l d z", "h ow m z", "h aw s ax z", "y ih r z",
+           "d ey z", "aw er z", "m ay l z", "f iy t", "m iy t er z", "k ax l aa m ah t er z",
+           "ey k er z", "t ah n z", "d aa l er z", "p aw n d z", "y uw r ow z",
+           "p ey jh ax z", "w er d z", "k aa p iy z", "b uh k s", "k aa r z", "jh aa b z",
+           "v ow t s", "t ay m z"]
+# Words before such a number that make it a count (nearly 1500, more than
+# 1500, and the pound and euro signs, as $ inside the token), and words
+# after which it stays a year even before such a noun (in 1990 people ...,
+# since 1900 ...).
+COUNTING_BEFORE = ["n ih r l iy", "ao l m ow s t", "ax p r aa k s ax m ax t l iy", "r ah f l iy",
+                   f"m ao r {SEP} dH ax n", f"f y uw er {SEP} dH ax n", f"l eh s {SEP} dH ax n",
+                   '"#$" p aw n d', '"#$" y uw r ow']
+YEAR_AFTER = ['"#u" ih n', "s ih n s", "ax n t ih l", '"#u" b ay', "b ih f ao r", "ae f t er",
+              "d uh r ih nG"]
+
+
+def year_or_count():
+    """A number of the year's form (after its mark "#Y") stays a year
+    unless the words round it show a count; then the year's pairs become
+    the cardinal: the first pair (fifteen, ten, twenty) one thousand five
+    hundred, one thousand or two thousand, and the second pair's hundred or
+    oh goes. The marks are phrase ends to the rules that look along a
+    token, so that both ends of a range (1500-1600 people) are read alike:
+    what is found for one is passed on to the other."""
+    def spread(scan, end, edit):
+        # from a mark along its token to the next mark: `end` is the test
+        # of that mark (focus or match), `edit` the replacement
+        return ["repeat", f"  CW_SCAN_CODE {scan}", "  CW_REPEAT_ELEM 1 40 {[-term]}",
+                f"  {end}", f"  CW_REPLACE 1 {edit}", "  CW_CHANGED", "end"]
+    out = ["# A number of a year's form is a count (one thousand five hundred)",
+           "# before a plural noun of things counted or after nearly, more than and",
+           "# the like; after in, since, a month's name and the like it stays a",
+           "# year (in 1990 people ...).",
+           *[f'rewrite "#Y" -> "#y" / {w} {SEP} _' for w in YEAR_AFTER],
+           "rule",
+           '  CW_SCAN_CODE "#M"',
+           "  CW_REPEAT_ELEM 1 12 {[sound]}",
+           f"  CW_MATCH_CODE {SEP}",
+           '  CW_FOCUS_CODE "#Y"',
+           '  CW_REPLACE 1 "#y"',
+           "  CW_CHANGED",
+           "end",
+           *spread('"#y"', 'CW_FOCUS_CODE "#Y"', '"#y"'),
+           *[f'rewrite "#Y" -> "#X" / {w} {SEP} _' for w in COUNTING_BEFORE],
+           *[f'rewrite "#n" -> "#N" / _ {SEP} {w} {SEP}' for w in COUNTED + list(UNIT_SINGULAR)],
+           "rule",
+           '  CW_SCAN_CODE "#Y"',
+           "  CW_REPEAT_ELEM 1 40 {[-term]}",
+           '  CW_MATCH_CODE "#N"',
+           '  CW_REPLACE 1 "#X"',
+           "  CW_CHANGED",
+           "end",
+           'rewrite "#N" -> "#n"',
+           *spread('"#X"', 'CW_FOCUS_CODE "#Y"', '"#X"'),
+           *spread('"#Y"', 'CW_MATCH_CODE "#X"', '"#X"')]
+    for d in range(1, 10):
+        out.append(f'rewrite {SEP} h ah n d r ax d -> / "#X" {SEP} {TEENS[d]} _')
+        out.append(f'rewrite {SEP} ow -> / "#X" {SEP} {TEENS[d]} _')
+    thousand = f"{SEP} tH aw z ax n d {SEP}"
+    out.append(f'rewrite "#X" {SEP} {TENS[2]} -> {SEP} {UNITS[2]} {thousand}')
+    for d in range(1, 10):
+        out.append(f'rewrite "#X" {SEP} {TEENS[d]} -> "#X" {SEP} {UNITS[d]} {SEP} h ah n d r ax d')
+    out.append(f'rewrite "#X" {SEP} {TEENS[0]} -> "#X"')
+    out += [f'rewrite "#X" -> {SEP} {UNITS[1]} {thousand}', 'rewrite "#Y" ->', 'rewrite "#y" ->']
     return out
 
 
@@ -207,6 +338,12 @@ def phrase_rules():
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
            'phoneme "#d" pause end         # a number that may be a day (1 to 31)',
            'phoneme "#M" pause end         # the name of a month',
+           'phoneme "#e" pause end         # the ending of a day after one',
+           'phoneme "#G" pause end         # the to of a range (3-5)',
+           'phoneme "#Y" pause term end    # a number read as a year (1500)',
+           'phoneme "#y" pause term end    # one that stays a year (in 1500)',
+           'phoneme "#X" pause term end    # one that is a count after all',
+           'phoneme "#N" pause term end    # a number\'s end before a counted noun',
            'phoneme "#B" pause end         # a bracket or quotation mark',
            'phoneme "#Q" pause end         # one at the edge of its phrase',
            'phoneme "#W" pause end         # one before a word',
@@ -223,15 +360,20 @@ def phrase_rules():
            *brackets(),
            "# A day after the name of a month is an ordinal (March 3, on May 1):",
            "# the ordinal ending after the number's end mark (also before a comma:",
-           "# March 3, 2021). An ending already there stays one.",
+           "# March 3, 2021), and both days of a range (March 3-5). An ending",
+           "# already there stays one.",
            *day_after_month(),
-           f'rewrite "#o" {SEP} "#o" -> "#o"',
+           f'rewrite "#e" {SEP} "#o" -> "#o"',
+           'rewrite "#e" -> "#o"',
            'rewrite "#d" ->',
+           'rewrite "#G" ->',
+           *year_or_count(),
            'rewrite "#M" ->',
            "# St. is the ordinal ending after a number (1st); at the start of a",
-           "# phrase or after a word that comes before a name (in St. Louis) it is",
-           "# Saint, an abbreviation whose full stop ends no sentence; after another",
-           "# word, Street (Main St.).",
+           "# phrase or after a word that comes before a name (in St. Louis, visited",
+           "# St. Louis) it is Saint, an abbreviation whose full stop ends no",
+           "# sentence; after another word or an ordinal, Street (Main St., 5th St.).",
+           f'rewrite "#o" -> s t r iy t / "#o" {SEP} _',
            "rule",
            "  CW_GOTO_FIRST",
            f"  CW_MATCH_CODE {SEP}",
@@ -243,8 +385,6 @@ def phrase_rules():
            f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
            "# A unit after one is singular (one kilometer).",
            *[f'rewrite {p} -> {q} / w ah n ({SEP}) "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
-           "# The article the before a vowel is said dH iy (the apple, the other).",
-           f"rewrite dH ax -> dH iy / {SEP} _ {SEP} [vowel]",
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound and euro signs before a number: pounds or euros after it",
@@ -346,30 +486,34 @@ def main():
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
     out += telephone()
-    w("# A hyphen between numbers is a range (3-5, 1999-2010).")
-    w(f'rewrite - -> {SEP} t uw {SEP} / {D} _ {D}')
-    w("# A number of four digits from 1010 to 1999 on its own (a comma, a range")
-    w("# or the token's end after it) is read as a year: in two pairs (nineteen")
-    w("# ninety-nine, ten sixty-six), a zero in the tens as oh (nineteen oh")
-    w("# five), two zeros as hundred (nineteen hundred); from 2010 to 2099 as")
-    w("# twenty and a pair (twenty twenty-one), 2000 to 2009 as the cardinal")
-    w("# (two thousand five). With a thousands comma or a currency sign it stays")
-    w("# a cardinal.")
-    for d in range(1, 10):
-        w(f"rewrite 1 {d} 0 0 -> 1 {d} {SEP} h ah n d r ax d / {SEP} _ {ND}")
-        w(f"rewrite 1 {d} 0 -> 1 {d} {SEP} ow {SEP} / {SEP} _ {D} {ND}")
-        w(f"rewrite 1 {d} -> 1 {d} {SEP} / {SEP} _ {D} {D} {ND}")
-    for d in range(1, 10):
-        w(f"rewrite 1 0 {d} -> 1 0 {SEP} {d} / {SEP} _ {D} {ND}")
-        w(f"rewrite 2 0 {d} -> {SEP} t w eh n t iy {SEP} {d} / {SEP} _ {D} {ND}")
+    w("# A hyphen between numbers is a range (3-5, 1999-2010): to, in its weak")
+    w("# form like the word, after a mark that the phrase rules read (March 3-5).")
+    w(f'rewrite - -> {SEP} "#G" t ax {SEP} / {D} _ {D}')
     w("# A number from 1 to 31 on its own may be the day of a month (March 3):")
-    w("# a mark before it, which the phrase rules read.")
+    w("# a mark before it, which the phrase rules read (before the years, whose")
+    w("# second pair is no day).")
     for d in range(1, 10):
         w(f'rewrite {d} -> "#d" {d} / {SEP} _ (,) {SEP}')
     for d in range(1, 3):
         w(f'rewrite {d} -> "#d" {d} / {SEP} _ {D} (,) {SEP}')
     for u in range(0, 2):
         w(f'rewrite 3 {u} -> "#d" 3 {u} / {SEP} _ (,) {SEP}')
+    w("# A number of four digits from 1010 to 1999 on its own (a comma, a range")
+    w("# or the token's end after it) is read as a year: in two pairs (nineteen")
+    w("# ninety-nine, ten sixty-six), a zero in the tens as oh (nineteen oh")
+    w("# five), two zeros as hundred (nineteen hundred); from 2010 to 2099 as")
+    w("# twenty and a pair (twenty twenty-one), 2000 to 2009 as the cardinal")
+    w("# (two thousand five). With a thousands comma or a currency sign it stays")
+    w("# a cardinal. The year's reading comes after a mark: the phrase rules")
+    w("# make it the cardinal where the words round it show a count (1500")
+    w("# people).")
+    for d in range(1, 10):
+        w(f'rewrite 1 {d} 0 0 -> "#Y" 1 {d} {SEP} h ah n d r ax d / {SEP} _ {ND}')
+        w(f'rewrite 1 {d} 0 -> "#Y" 1 {d} {SEP} ow {SEP} / {SEP} _ {D} {ND}')
+        w(f'rewrite 1 {d} -> "#Y" 1 {d} {SEP} / {SEP} _ {D} {D} {ND}')
+    for d in range(1, 10):
+        w(f'rewrite 1 0 {d} -> "#Y" 1 0 {SEP} {d} / {SEP} _ {D} {ND}')
+        w(f'rewrite 2 0 {d} -> "#Y" {SEP} t w eh n t iy {SEP} {d} / {SEP} _ {D} {ND}')
     w("# Simple fractions on their own.")
     for (a, b), words in {("1", "2"): "w ah n {S} h ae f", ("1", "3"): "w ah n {S} tH er d",
                           ("2", "3"): "t uw {S} tH er d z", ("1", "4"): "w ah n {S} k w ao r t er",
@@ -404,8 +548,7 @@ def main():
     w(f'rewrite . -> {SEP} p oy n t {SEP} "#p" / {SEP} _ {D}')
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
-    w("# Digit by digit after the mark: the mark moves right past each digit.")
-    out += digit_by_digit(UNITS)
+    out += digits_one_by_one()
     w("")
     w("# Signs and times.")
     w(f'rewrite - -> {SEP} m ay n ax s {SEP} / {SEP} _ {D}')

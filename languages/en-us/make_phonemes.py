@@ -213,14 +213,30 @@ sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BUR
 # flat: a broad peak above 4 kHz, the lows below 1 kHz cut some 10 dB.
 FLAT_LAB = (1000, 1400, 4500, 4000, 20)
 FLAT_DENT = (1000, 1400, 5000, 6000, 20)
+# The voiced fricatives' voicing: a voice bar some 17-27 dB under the vowel
+# before them, measured below 400 Hz in recorded intervocalic v, dH, z and
+# zH (ever, over, other, either, easy, busy, lazy, cousin, measure), where
+# the noise above 2 kHz stands over the voice bar. Voicing and frication
+# compete for the air through the constriction, so the glottal vibration
+# weakens there by some 10 dB or more against the vowel's. The shared
+# voice bar (some 5 dB under a vowel's voicing) left them 9-14 dB under.
+VOICED_FRIC_A0 = 13
+
+
+def voiced_fric(f2, f3, place, gain, dur, shape=None):
+    dur, p = fric(f2, f3, place, gain, True, dur, shape)
+    p["A0"] = [(0, VOICED_FRIC_A0)]
+    return dur, p
+
+
 sound("f", C + " fric", fric(1000, 2300, "lab", 20, False, 11, FLAT_LAB))
-sound("v", C + " voiced fric", fric(1000, 2300, "lab", 10, True, 7, FLAT_LAB))
+sound("v", C + " voiced fric", voiced_fric(1000, 2300, "lab", 10, 7, FLAT_LAB))
 sound("tH", C + " fric", fric(1400, 2600, "dent", 21, False, 11, FLAT_DENT))
-sound("dH", C + " voiced fric", fric(1400, 2600, "dent", 11, True, 5, FLAT_DENT))
+sound("dH", C + " voiced fric", voiced_fric(1400, 2600, "dent", 11, 5, FLAT_DENT))
 sound("s", C + " fric sibilant", fric(1700, 2700, "alv", 30, False, 12))
-sound("z", C + " voiced fric sibilant", fric(1700, 2700, "alv", 24, True, 9))
+sound("z", C + " voiced fric sibilant", voiced_fric(1700, 2700, "alv", 24, 9))
 sound("sH", C + " fric sibilant", fric(1900, 2500, "post", 31, False, 12))
-sound("zH", C + " voiced fric sibilant", fric(1900, 2500, "post", 25, True, 9))
+sound("zH", C + " voiced fric sibilant", voiced_fric(1900, 2500, "post", 25, 9))
 # h: before its vowel the glottis narrows and voicing starts under the
 # aspiration (breathy voicing, some 10 dB below the vowel's), as in natural
 # h before a vowel.

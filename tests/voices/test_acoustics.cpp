@@ -12,6 +12,10 @@
 //   frication-louder | a | b | factor   a's frication above factor x b's
 //   frication-middle | symbol | above|below | share
 //                  share of its frication between 2 and 4 kHz
+//   voice-bar | symbol | low | high
+//                  a voiced fricative's voicing: its level below 400 Hz over
+//                  its middle against the loudest frame of the vowel before
+//                  it, low..high dB
 //   nasal | symbol | low share | high share [| least high share]
 //                  the murmur: at least the low share of its energy below
 //                  500 Hz, at most the high share above 1 kHz (and at least
@@ -223,6 +227,28 @@ TEST(VoiceAcoustics, VoicelessFricativesHaveNoVoicing) {
       EXPECT_EQ(analysis::pitch(s, a, b, kRate), 0);
       EXPECT_LT(low, 0.1);
     }
+  }
+}
+
+// The voice bar under a voiced fricative's noise, against the vowel before it.
+TEST(VoiceAcoustics, VoicedFricativesHaveAWeakVoiceBar) {
+  auto cases = rows("acoustics", "voice-bar");
+  if (cases.empty()) GTEST_SKIP() << "no voice-bar rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 3u) << "voice-bar | symbol | low | high";
+    SCOPED_TRACE(r[0]);
+    auto s = v.speak_phonetic(between(r[0]));
+    auto [from, to] = between_vowels(s);
+    ASSERT_GT(to, from + 2);
+    const auto level = frame_levels(s);
+    const double vowel = *std::max_element(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(from));
+    const size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
+    const double bar = analysis::rms(s, a, b) * std::sqrt(analysis::band_share(s, a, b, kRate, 50, 400));
+    const double db = 20 * std::log10(std::max(bar, 1e-9) / std::max(vowel, 1e-9));
+    EXPECT_GE(db, number(r[1]));
+    EXPECT_LE(db, number(r[2]));
   }
 }
 
