@@ -385,6 +385,11 @@ def phrase_rules():
            f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
            "# A unit after one is singular (one kilometer).",
            *[f'rewrite {p} -> {q} / w ah n ({SEP}) "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
+           "# The letter s after a number is the plural of its last word (the",
+           "# 1990s, 6s and 7s): -es after a sibilant, -s after a voiceless sound.",
+           f'rewrite "#n" {SEP} "#L" eh s -> ax z "#n" / s _ {SEP}',
+           f'rewrite "#n" {SEP} "#L" eh s -> s "#n" / t _ {SEP}',
+           f'rewrite "#n" {SEP} "#L" eh s -> z "#n" / _ {SEP}',
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound and euro signs before a number: pounds or euros after it",
@@ -485,6 +490,9 @@ def main():
     w("")
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
+    w("# The number sign before a number is said number (#1), before the")
+    w("# digits become words.")
+    w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {D}')
     out += telephone()
     w("# A hyphen between numbers is a range (3-5, 1999-2010): to, in its weak")
     w("# form like the word, after a mark that the phrase rules read (March 3-5).")
@@ -595,8 +603,6 @@ def main():
     # as the whole text is spelled, and named, by its letter-name key.
     w(f'rewrite - - -> {SEP} , {SEP}')
     w(f'rewrite - -> {SEP} , {SEP}')
-    w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {SEP} {D}')
-    w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {D}')
     w(f'rewrite "#" -> {SEP} p aw n d {SEP}')
     for k, v in sym.items():
         q = f'"{k}"' if k in ("#",) else k
