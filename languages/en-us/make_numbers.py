@@ -260,10 +260,12 @@ COUNTED = ["p iy p ax l", "m eh n", "w ih m ax n", "ch ih l d r ax n", "p er s a
            "p ey jh ax z", "w er d z", "k aa p iy z", "b uh k s", "k aa r z", "jh aa b z",
            "v ow t s", "t ay m z"]
 # Words before such a number that make it a count (nearly 1500, more than
-# 1500), and words after which it stays a year even before such a noun
-# (in 1990 people ..., since 1900 ...).
+# 1500, and the pound and euro signs, as $ inside the token), and words
+# after which it stays a year even before such a noun (in 1990 people ...,
+# since 1900 ...).
 COUNTING_BEFORE = ["n ih r l iy", "ao l m ow s t", "ax p r aa k s ax m ax t l iy", "r ah f l iy",
-                   f"m ao r {SEP} dH ax n", f"f y uw er {SEP} dH ax n", f"l eh s {SEP} dH ax n"]
+                   f"m ao r {SEP} dH ax n", f"f y uw er {SEP} dH ax n", f"l eh s {SEP} dH ax n",
+                   '"#$" p aw n d', '"#$" y uw r ow']
 YEAR_AFTER = ['"#u" ih n', "s ih n s", "ax n t ih l", '"#u" b ay', "b ih f ao r", "ae f t er",
               "d uh r ih nG"]
 
@@ -273,29 +275,40 @@ def year_or_count():
     unless the words round it show a count; then the year's pairs become
     the cardinal: the first pair (fifteen, ten, twenty) one thousand five
     hundred, one thousand or two thousand, and the second pair's hundred or
-    oh goes."""
+    oh goes. The marks are phrase ends to the rules that look along a
+    token, so that both ends of a range (1500-1600 people) are read alike:
+    what is found for one is passed on to the other."""
+    def spread(scan, end, edit):
+        # from a mark along its token to the next mark: `end` is the test
+        # of that mark (focus or match), `edit` the replacement
+        return ["repeat", f"  CW_SCAN_CODE {scan}", "  CW_REPEAT_ELEM 1 40 {[-term]}",
+                f"  {end}", f"  CW_REPLACE 1 {edit}", "  CW_CHANGED", "end"]
     out = ["# A number of a year's form is a count (one thousand five hundred)",
            "# before a plural noun of things counted or after nearly, more than and",
            "# the like; after in, since, a month's name and the like it stays a",
            "# year (in 1990 people ...).",
-           *[f'rewrite "#Y" -> / {w} {SEP} _' for w in YEAR_AFTER],
+           *[f'rewrite "#Y" -> "#y" / {w} {SEP} _' for w in YEAR_AFTER],
            "rule",
            '  CW_SCAN_CODE "#M"',
            "  CW_REPEAT_ELEM 1 12 {[sound]}",
            f"  CW_MATCH_CODE {SEP}",
            '  CW_FOCUS_CODE "#Y"',
-           "  CW_DELETE 1",
+           '  CW_REPLACE 1 "#y"',
+           "  CW_CHANGED",
            "end",
+           *spread('"#y"', 'CW_FOCUS_CODE "#Y"', '"#y"'),
            *[f'rewrite "#Y" -> "#X" / {w} {SEP} _' for w in COUNTING_BEFORE],
            *[f'rewrite "#n" -> "#N" / _ {SEP} {w} {SEP}' for w in COUNTED + list(UNIT_SINGULAR)],
            "rule",
            '  CW_SCAN_CODE "#Y"',
-           "  CW_REPEAT_ELEM 1 30 {[-term]}",
+           "  CW_REPEAT_ELEM 1 40 {[-term]}",
            '  CW_MATCH_CODE "#N"',
            '  CW_REPLACE 1 "#X"',
            "  CW_CHANGED",
            "end",
-           'rewrite "#N" -> "#n"']
+           'rewrite "#N" -> "#n"',
+           *spread('"#X"', 'CW_FOCUS_CODE "#Y"', '"#X"'),
+           *spread('"#Y"', 'CW_MATCH_CODE "#X"', '"#X"')]
     for d in range(1, 10):
         out.append(f'rewrite {SEP} h ah n d r ax d -> / "#X" {SEP} {TEENS[d]} _')
         out.append(f'rewrite {SEP} ow -> / "#X" {SEP} {TEENS[d]} _')
@@ -304,7 +317,7 @@ def year_or_count():
     for d in range(1, 10):
         out.append(f'rewrite "#X" {SEP} {TEENS[d]} -> "#X" {SEP} {UNITS[d]} {SEP} h ah n d r ax d')
     out.append(f'rewrite "#X" {SEP} {TEENS[0]} -> "#X"')
-    out += [f'rewrite "#X" -> {SEP} {UNITS[1]} {thousand}', 'rewrite "#Y" ->']
+    out += [f'rewrite "#X" -> {SEP} {UNITS[1]} {thousand}', 'rewrite "#Y" ->', 'rewrite "#y" ->']
     return out
 
 
@@ -327,8 +340,9 @@ def phrase_rules():
            'phoneme "#M" pause end         # the name of a month',
            'phoneme "#e" pause end         # the ending of a day after one',
            'phoneme "#G" pause end         # the to of a range (3-5)',
-           'phoneme "#Y" pause end         # a number read as a year (1500)',
-           'phoneme "#X" pause end         # one that is a count after all',
+           'phoneme "#Y" pause term end    # a number read as a year (1500)',
+           'phoneme "#y" pause term end    # one that stays a year (in 1500)',
+           'phoneme "#X" pause term end    # one that is a count after all',
            'phoneme "#N" pause term end    # a number\'s end before a counted noun',
            'phoneme "#B" pause end         # a bracket or quotation mark',
            'phoneme "#Q" pause end         # one at the edge of its phrase',
@@ -371,6 +385,11 @@ def phrase_rules():
            f'rewrite "#o" -> s t r iy t / [sound] {SEP} _',
            "# A unit after one is singular (one kilometer).",
            *[f'rewrite {p} -> {q} / w ah n ({SEP}) "#n" {SEP} _ {SEP}' for p, q in UNIT_SINGULAR.items()],
+           "# The letter s after a number is the plural of its last word (the",
+           "# 1990s, 6s and 7s): -es after a sibilant, -s after a voiceless sound.",
+           f'rewrite "#n" {SEP} "#L" eh s -> ax z "#n" / s _ {SEP}',
+           f'rewrite "#n" {SEP} "#L" eh s -> s "#n" / t _ {SEP}',
+           f'rewrite "#n" {SEP} "#L" eh s -> z "#n" / _ {SEP}',
            "# am after a number is the time of day (7 am).",
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound and euro signs before a number: pounds or euros after it",
@@ -471,6 +490,9 @@ def main():
     w("")
     w("# A hyphen inside a word comes as the token hy: a short break, no sound.")
     w(f'rewrite h y -> / {SEP} _ {SEP}')
+    w("# The number sign before a number is said number (#1), before the")
+    w("# digits become words.")
+    w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {D}')
     out += telephone()
     w("# A hyphen between numbers is a range (3-5, 1999-2010): to, in its weak")
     w("# form like the word, after a mark that the phrase rules read (March 3-5).")
@@ -581,8 +603,6 @@ def main():
     # as the whole text is spelled, and named, by its letter-name key.
     w(f'rewrite - - -> {SEP} , {SEP}')
     w(f'rewrite - -> {SEP} , {SEP}')
-    w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {SEP} {D}')
-    w(f'rewrite "#" -> {SEP} n ah m b er {SEP} / _ {D}')
     w(f'rewrite "#" -> {SEP} p aw n d {SEP}')
     for k, v in sym.items():
         q = f'"{k}"' if k in ("#",) else k
