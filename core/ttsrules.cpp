@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "ttsctx.h"
 
@@ -319,6 +322,35 @@ constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 // carry crosses a byte).
 uint64_t zero_bytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TTS_MARKS_AVX2 1
+// The marks of 64 bytes at a time with AVX2, their running parity by one
+// carry-less multiplication (by all ones: each bit becomes the exclusive or
+// of the bits up to it). Moves p to the last 63 bytes or fewer; false at a
+// fault.
+__attribute__((target("avx2"))) inline uint64_t byte_bits(__m256i x) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(x)));
+}
+
+__attribute__((target("avx2,pclmul"))) bool block_marks_avx2(const uint8_t *&p, const uint8_t *end, uint64_t &odd) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i seven_f = _mm256_set1_epi8(0x7F);
+  const __m128i ones = _mm_set1_epi8(-1);
+  for (; end - p >= 64; p += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    const uint64_t zeros = byte_bits(_mm256_cmpeq_epi8(a, zero)) | byte_bits(_mm256_cmpeq_epi8(b, zero)) << 32;
+    const uint64_t marks =
+        zeros | byte_bits(_mm256_cmpeq_epi8(a, seven_f)) | byte_bits(_mm256_cmpeq_epi8(b, seven_f)) << 32;
+    const auto parity = static_cast<uint64_t>(
+        _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(marks)), ones, 0)));
+    if (zeros != (marks & (parity ^ odd))) return false;
+    odd ^= 0 - (parity >> 63);
+  }
+  return true;
+}
+#endif
+
 int32_t check_block_lexicon(const rules_view &v) {
   const size_t block = v.word[TTS_IMG_LEXICON / 4];
   if (block < v.regions_end || v.size - block < 4) return TTS_RULES_LEXICON_BLOCK;
@@ -341,6 +373,10 @@ int32_t check_block_lexicon(const rules_view &v) {
     // the marks (a prefix exclusive or over the bytes) gives each mark's
     // place without a branch per mark.
     uint64_t odd = 0;  // all ones when an odd number of marks came before: a word is open
+#if defined(TTS_MARKS_AVX2)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && !block_marks_avx2(p, end, odd))
+      return TTS_RULES_LEXICON_BLOCK;
+#endif
 #if defined(__SSE2__)
     // The same, sixty-four bytes at a time: one bit per byte.
     const __m128i zero = _mm_setzero_si128();

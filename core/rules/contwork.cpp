@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "cwcodes.h"
 #include "cwelem.h"
@@ -411,21 +412,22 @@ struct Decoder {
 
 // ---- Quick check ---------------------------------------------------------------
 //
-// The top-level rules are walked by their lengths and cut into kLanes
-// stretches of about equal size. Each stretch is decoded as one chain of
-// instructions, its rules' begin words read as instructions of two words
-// (begin word, length word) whose places go to a log; the stretches'
-// chains are independent, so they are decoded side by side, one step of
-// each per round. An instruction whose length its opcode does not fix, or
-// that names a variable, or an undefined opcode, stops its chain; the
-// careful decoder decodes that one instruction (against its rule's end) and
-// the chain goes on, or the check gives up.
+// The top-level rules are walked by their lengths and cut into stretches
+// of whole rules. Each stretch is decoded as one chain of instructions, its
+// rules' begin words read as instructions of two words (begin word, length
+// word) whose places go to a log. The chains are independent, so kLanes of
+// them are decoded side by side, one step of each per round, with no branch
+// per step; a lane that is done takes the next stretch, the longest first.
+// An instruction whose length its opcode does not fix, or that names a
+// variable, or an undefined opcode, stops its chain; the careful decoder
+// decodes that one instruction (against its rule's end) and the chain goes
+// on, or the check gives up.
 //
 // The log is then checked against the rules' lengths, as the careful
-// decoder checks them (check_log): a rule's instructions end at its end or
-// where the rules nested in it begin; a chain that runs past a rule's end
-// without meeting a begin word there meets the next one past that end (or
-// none), and the check gives up.
+// decoder checks them (check_log). Where all holds, the chain went through
+// exactly the instructions the careful decoder reads: a chain that runs past
+// a rule's end without meeting a begin word there meets the next one past
+// that end (or none), and the check gives up.
 
 // A program word's value in file order, as the quick check sees it: how far
 // it moves a chain, the bytes of an instruction whose opcode fixes its
@@ -460,11 +462,15 @@ uint64_t quick_step(const uint8_t *p) {
   return kQuick.step[op < 512 ? op : 512];
 }
 
-constexpr int32_t kLanes = 8;
+constexpr int32_t kLanes = 10;
+constexpr int32_t kStretches = 64;
 constexpr uint32_t kLogSize = 128;
 constexpr uint32_t kCheckEvery = 8;
 // A lane this close to its stretch's end finishes alone, each step tested.
 constexpr uint32_t kNearEnd = 2 * kCheckEvery * kMaxStep;
+// A chain may run on past its stretch's end for the rest of its round of
+// steps, when as many bytes of rules follow.
+constexpr uint32_t kRunOn = (kLogSize + 1) * kMaxStep;
 
 // One stretch of whole top-level rules and its chain.
 struct Lane {
@@ -472,6 +478,7 @@ struct Lane {
   uint32_t stop;                           // the stretch's end: a top-level rule's begin word, or CW_END
   uint32_t next;                           // end of the last rule checked: the rule being decoded
   int32_t open;                            // entries of group_end in use
+  bool bounded;                            // the stretch ends less than kRunOn bytes before the rules' end
   uint32_t group_end[CW_MAX_NESTING + 2];  // [0] = stop; then the open groups' ends
 };
 
@@ -491,8 +498,9 @@ void quick_rounds(const uint8_t *base, Lane *const *lanes, Log *logs, uint32_t r
   uint64_t chain[N];  // the log's count in the high half, the position in the low half
   for (int32_t i = 0; i < N; ++i) chain[i] = lanes[i]->pos;
   for (uint32_t round = 0; round < rounds; round += kCheckEvery) {
-    for (uint32_t k = 0; k < kCheckEvery; ++k) {
 #pragma GCC unroll 8
+    for (uint32_t k = 0; k < kCheckEvery; ++k) {
+#pragma GCC unroll 16
       for (int32_t i = 0; i < N; ++i) {
         const auto pos = static_cast<uint32_t>(chain[i]);
         logs[i].at[chain[i] >> 32] = pos;
@@ -509,27 +517,17 @@ void quick_rounds(const uint8_t *base, Lane *const *lanes, Log *logs, uint32_t r
   }
 }
 
-void quick_rounds(int32_t n, const uint8_t *base, Lane *const *lanes, Log *logs, uint32_t rounds) {
-  static_assert(kLanes == 8);
-  switch (n) {
-    case 1:
-      return quick_rounds<1>(base, lanes, logs, rounds);
-    case 2:
-      return quick_rounds<2>(base, lanes, logs, rounds);
-    case 3:
-      return quick_rounds<3>(base, lanes, logs, rounds);
-    case 4:
-      return quick_rounds<4>(base, lanes, logs, rounds);
-    case 5:
-      return quick_rounds<5>(base, lanes, logs, rounds);
-    case 6:
-      return quick_rounds<6>(base, lanes, logs, rounds);
-    case 7:
-      return quick_rounds<7>(base, lanes, logs, rounds);
-    default:
-      return quick_rounds<8>(base, lanes, logs, rounds);
-  }
+using quick_rounds_fn = void (*)(const uint8_t *, Lane *const *, Log *, uint32_t);
+
+template <size_t... N>
+constexpr std::array<quick_rounds_fn, sizeof...(N)> make_rounds_table(std::index_sequence<N...>) {
+  return {quick_rounds<static_cast<int32_t>(N) + 1>...};
 }
+
+// quick_rounds<n>, by n - 1.
+constexpr std::array<quick_rounds_fn, kLanes> kRounds = make_rounds_table(std::make_index_sequence<kLanes>());
+
+enum class Checked { kFault, kGoesOn, kStretchDone };
 
 // Checks the begin words of a log, in file order, as the careful decoder
 // checks a rule begin: the rule before a begin word ended there (its
@@ -537,12 +535,17 @@ void quick_rounds(int32_t n, const uint8_t *base, Lane *const *lanes, Log *logs,
 // it (its nested rules begin there, and its end opens a group); a begin
 // word past the rule before's end is a fault. A rule's length is even and
 // not 0, and it ends inside the innermost open group (or the stretch), at
-// most CW_MAX_NESTING groups deep.
-bool check_log(const uint8_t *base, Lane &l, Log &log) {
+// most CW_MAX_NESTING groups deep. A chain that ran on into the rules after
+// its stretch met the begin word at its end, and the stretch's last rule
+// ends there.
+Checked check_log(const uint8_t *base, Lane &l, Log &log) {
   uint32_t next = l.next;
   int32_t open = l.open;
-  for (uint32_t k = 0; k < log.count; ++k) {
+  const uint32_t count = log.count;
+  log.count = 0;
+  for (uint32_t k = 0; k < count; ++k) {
     const uint32_t at = log.at[k];
+    if (at >= l.stop) return at == l.stop && next == l.stop ? Checked::kStretchDone : Checked::kFault;
     bool bad = at > next;
     l.group_end[open] = next;
     open += at < next;
@@ -550,13 +553,12 @@ bool check_log(const uint8_t *base, Lane &l, Log &log) {
     const uint16_t length = be16(base + at + 2);
     const uint32_t end = at + 2 + length;
     bad |= (length & 1) | (length == 0) | (end > l.group_end[open - 1]) | (open > CW_MAX_NESTING + 1);
-    if (bad) return false;
+    if (bad) return Checked::kFault;
     next = end;
   }
   l.next = next;
   l.open = open;
-  log.count = 0;
-  return true;
+  return Checked::kGoesOn;
 }
 
 // Moves a lane over the instructions left to the careful decoder; false at
@@ -577,19 +579,26 @@ bool finish_lane(Decoder &careful, Lane &l, Log &log) {
   while (l.pos < l.stop) {
     const uint64_t step = quick_step(base + l.pos);
     if (step == 0 || log.count == kLogSize) {
-      if (!check_log(base, l, log) || !careful_steps(careful, l)) return false;
+      if (check_log(base, l, log) != Checked::kGoesOn || !careful_steps(careful, l)) return false;
       continue;
     }
     if (step & kLogged) log.at[log.count++] = l.pos;
     l.pos += static_cast<uint32_t>(step);
   }
-  return check_log(base, l, log) && l.pos == l.stop && l.next == l.stop;
+  return check_log(base, l, log) == Checked::kGoesOn && l.pos == l.stop && l.next == l.stop;
 }
 
-// Walks the top-level rules as the careful decoder does and starts a lane
-// at the first rule at or past each kLanes-th of the region; returns the
-// number of lanes, or -1 at a fault.
-int32_t quick_lanes(const uint8_t *base, size_t end, Lane *lanes) {
+// A stretch: whole top-level rules, from a begin word up to the next
+// stretch's (or CW_END).
+struct Stretch {
+  uint32_t start;
+  uint32_t stop;
+};
+
+// Walks the top-level rules as the careful decoder does and starts a
+// stretch at the first rule at or past each kStretches-th of the region;
+// returns their number, or -1 at a fault.
+int32_t quick_stretches(const uint8_t *base, size_t end, Stretch *stretches) {
   int32_t count = 0;
   size_t at = 2;
   for (;;) {
@@ -600,17 +609,21 @@ int32_t quick_lanes(const uint8_t *base, size_t end, Lane *lanes) {
     const uint16_t length = be16(base + at + 2);
     const size_t next = at + 2 + length;
     if (length < 2 || (length & 1) || next + 2 > end) return -1;
-    if (count < kLanes && at >= end / kLanes * static_cast<size_t>(count)) {
-      Lane &l = lanes[count++];
-      l.pos = l.next = static_cast<uint32_t>(at);
-      l.open = 1;
-      if (count > 1) lanes[count - 2].stop = l.pos;
+    if (count < kStretches && at >= end / kStretches * static_cast<size_t>(count)) {
+      if (count > 0) stretches[count - 1].stop = static_cast<uint32_t>(at);
+      stretches[count++].start = static_cast<uint32_t>(at);
     }
     at = next;
   }
-  if (count > 0) lanes[count - 1].stop = static_cast<uint32_t>(at);
-  for (int32_t i = 0; i < count; ++i) lanes[i].group_end[0] = lanes[i].stop;
+  if (count > 0) stretches[count - 1].stop = static_cast<uint32_t>(at);
   return count;
+}
+
+void start_lane(Lane &l, const Stretch &s, uint32_t rules_end) {
+  l.pos = l.next = s.start;
+  l.stop = l.group_end[0] = s.stop;
+  l.open = 1;
+  l.bounded = s.stop + kRunOn > rules_end;
 }
 
 // True when the careful decoder would accept the section; false when it
@@ -618,29 +631,64 @@ int32_t quick_lanes(const uint8_t *base, size_t end, Lane *lanes) {
 bool quick_section(Decoder &careful) {
   const uint8_t *base = careful.base;
   if (careful.end < 4 || careful.end > UINT32_MAX / 2) return false;
+  Stretch stretches[kStretches];
+  const int32_t count = quick_stretches(base, careful.end, stretches);
+  if (count <= 0) return count == 0;
+  const uint32_t rules_end = stretches[count - 1].stop;
+  // The longest first, so that the lanes end at about the same time.
+  std::sort(stretches, stretches + count,
+            [](const Stretch &a, const Stretch &b) { return a.stop - a.start > b.stop - b.start; });
   Lane lanes[kLanes];
-  const int32_t count = quick_lanes(base, careful.end, lanes);
-  if (count < 0) return false;
   Lane *running[kLanes];
-  for (int32_t i = 0; i < count; ++i) running[i] = &lanes[i];
-  int32_t active = count;
   Log logs[kLanes];
-  for (Log &log : logs) log.count = 0;
+  int32_t active = 0;
+  int32_t taken = 0;
+  for (; active < kLanes && taken < count; ++active) {
+    running[active] = &lanes[active];
+    start_lane(lanes[active], stretches[taken++], rules_end);
+    logs[active].count = 0;
+  }
   while (active > 0) {
-    // As many rounds as the lane nearest its end allows; that lane finishes
-    // alone when it gets near.
-    int32_t nearest = 0;
-    for (int32_t i = 1; i < active; ++i)
-      if (running[i]->stop - running[i]->pos < running[nearest]->stop - running[nearest]->pos) nearest = i;
-    const uint32_t left = running[nearest]->stop - running[nearest]->pos;
-    if (left < kNearEnd) {
-      if (!finish_lane(careful, *running[nearest], logs[nearest])) return false;
-      running[nearest] = running[--active];
-      continue;
+    // A lane whose stretch lies near the rules' end must not run past it:
+    // it limits the rounds, and finishes alone when it gets near.
+    uint32_t rounds = kLogSize;
+    for (int32_t i = 0; i < active; ++i) {
+      Lane &l = *running[i];
+      if (!l.bounded) continue;
+      const uint32_t left = l.stop - l.pos;
+      if (left < kNearEnd) {
+        if (!finish_lane(careful, l, logs[i])) return false;
+        if (taken < count) {
+          start_lane(l, stretches[taken++], rules_end);
+        } else {
+          running[i] = running[--active];  // between bursts every log is empty
+        }
+        rounds = 0;
+        break;
+      }
+      rounds = std::min(rounds, left / kMaxStep / kCheckEvery * kCheckEvery);
     }
-    quick_rounds(active, base, running, logs, std::min(kLogSize, left / kMaxStep / kCheckEvery * kCheckEvery));
-    for (int32_t i = 0; i < active; ++i)
-      if (!check_log(base, *running[i], logs[i]) || !careful_steps(careful, *running[i])) return false;
+    if (rounds == 0) continue;
+    kRounds[active - 1](base, running, logs, rounds);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < active; ++i) {
+      Lane &l = *running[i];
+      switch (check_log(base, l, logs[i])) {
+        case Checked::kFault:
+          return false;
+        case Checked::kStretchDone:
+          if (taken == count) continue;  // the lane stops
+          start_lane(l, stretches[taken++], rules_end);
+          break;
+        case Checked::kGoesOn:
+          // A chain that reached its stretch's end meets a begin word there.
+          if (l.pos >= l.stop && (l.pos > l.stop || !begins_rule(be16(base + l.pos)))) return false;
+          if (!careful_steps(careful, l)) return false;
+          break;
+      }
+      running[kept++] = &l;  // every log is empty now
+    }
+    active = kept;
   }
   return true;
 }
