@@ -7,8 +7,11 @@
 //   clipfake --copy TEXT MS  puts TEXT on the clipboard and serves it for MS
 //                            milliseconds (the "other program" that copies)
 // With $PRL_CLIPFAKE_WAV set, the real speech runtime and engine stand in
-// place of the fakes, the audio destination writing that WAV file; the
-// speech state's changes are printed ("state speaking", "state idle").
+// place of the fakes, the audio destination writing that WAV file in real
+// time as a sound device plays it; the speech state's changes are printed
+// ("state speaking", "state idle"). The state is looked at every few
+// milliseconds: written as fast as the engine speaks, the speech would
+// last only that long, and a busy machine would hide it.
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -21,6 +24,7 @@
 #include "clipboard/clipmain.h"
 #include "clipboard/mainwin.h"
 #include "common/fakespeech.h"
+#include "exit_alone.h"
 #include "wav_comhost.h"
 
 // Under the leak checker: the font configuration and D-Bus libraries keep
@@ -28,6 +32,7 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
+  ExitAlone();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   if (argc == 4 && std::string(argv[1]) == "--copy") {
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
     watch.start(100);
   };
   const QByteArray wav = qgetenv("PRL_CLIPFAKE_WAV");
-  WavComHost real(wav.toStdString());
+  WavComHost real(wav.toStdString(), true);
   const int status = ClipMain(wav.isEmpty() ? static_cast<IComHost&>(speech) : real, options);
   std::printf("ended with %d, %d objects alive\n", status, speech.live());
   return status;

@@ -11,6 +11,8 @@
 // Environment: PRL_DEMOFAKE_SHOTS, a folder for the screenshots;
 // PRL_DEMOFAKE_CAPSLOCK=1, Caps Lock locked on the X server at the start
 // ("caps lock set");
+// PRL_DEMOFAKE_EXIT, a file that File Exit waits for (so the check can look
+// at the frame on the server first);
 // PRL_DEMOFAKE_FAIL=find, a start with no mode to find; PRL_DEMOFAKE_WAV,
 // the real speech runtime and engine in place of the fakes, the audio
 // destination writing that WAV file ("device": playing to the sound
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include "common/fakespeech.h"
 #include "demo/automation.h"
 #include "demo/demomain.h"
+#include "exit_alone.h"
 #include "wav_comhost.h"
 
 #if defined(PRL_DEMO_XKB)
@@ -103,8 +107,14 @@ class Walk : public QObject {
         if (!frame_.speech().idle()) return;
         Say(QStringLiteral("state idle"));
         step_ = 4;
+        return;
+      case 4: {
+        const QString go = QString::fromLocal8Bit(qgetenv("PRL_DEMOFAKE_EXIT"));
+        if (!go.isEmpty() && !QFile::exists(go)) return;
+        step_ = 5;
         frame_.Execute(demo::kCmdAppExit);
         return;
+      }
       default:
         return;
     }
@@ -124,6 +134,7 @@ class Walk : public QObject {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
+  ExitAlone();
   QApplication app(argc, argv);
   FakeSpeech speech;
   speech.script.modes = {FakeMode("Anna", 1), FakeMode("Bo", 2), FakeMode("Carl", 3)};

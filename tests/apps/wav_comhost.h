@@ -1,5 +1,6 @@
 // The real speech runtime for the client tests, with each audio destination
-// it makes sent to a WAV file; with no path, or the path "device", the
+// it makes sent to a WAV file (written as fast as the engine speaks, or in
+// real time like a sound device); with no path, or the path "device", the
 // destination plays to the sound device as the programs do.
 #pragma once
 
@@ -11,13 +12,13 @@
 
 class WavComHost : public ComHost {
  public:
-  explicit WavComHost(std::string path) : path_(std::move(path)) {}
+  explicit WavComHost(std::string path, bool realTime = false) : path_(std::move(path)), realTime_(realTime) {}
   HRESULT Create(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) override {
     const HRESULT hr = ComHost::Create(clsid, outer, context, iid, object);
     if (SUCCEEDED(hr) && clsid == CLSID_MMAudioDest && !path_.empty() && path_ != "device") {
       void* setup = nullptr;
       if (SUCCEEDED(static_cast<IUnknown*>(*object)->QueryInterface(IID_IAudioPrlSetup, &setup))) {
-        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.c_str(), FALSE);
+        static_cast<IAudioPrlSetup*>(setup)->OutputToFile(path_.c_str(), realTime_ ? TRUE : FALSE);
         static_cast<IAudioPrlSetup*>(setup)->Release();
       }
     }
@@ -26,4 +27,5 @@ class WavComHost : public ComHost {
 
  private:
   std::string path_;
+  bool realTime_;
 };

@@ -39,6 +39,7 @@ grep -q "This applet is already running." "$work/second.log" || fail "a second s
 # The copying program holds the clipboard until the text was spoken.
 "$applet" --copy "Hello from another program" 600000 &
 copy_pid=$!
+helper_pids=$copy_pid
 if [ -n "$engine" ]; then
   wait_for 120 grep -q "state speaking" "$work/applet.log" || fail "copied text was not spoken"
   wait_for 120 sh -c "grep -A1 'state speaking' '$work/applet.log' | grep -q 'state idle'" || fail "no AudioStop after AudioStart"
@@ -47,8 +48,8 @@ if [ -n "$engine" ]; then
 else
   wait_for 60 grep -q "Hello from another program flags=0" "$work/spoken" || fail "copied text was not spoken"
 fi
-kill "$copy_pid" 2>/dev/null || true
-wait "$copy_pid" || true
+stop "$copy_pid"
+helper_pids=""
 
 wait_for 60 sh -c "xdotool search --onlyvisible --name '^Speech Clipboard\$' | grep -q ." || fail "no desktop icon window"
 window=$(xdotool search --onlyvisible --name '^Speech Clipboard$' | head -n 1)

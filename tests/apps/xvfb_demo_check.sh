@@ -22,7 +22,7 @@ fail() {
   exit 1
 }
 
-start_xvfb 10
+start_xvfb 60
 mkdir -p "$shots"
 rm -f "$shots/demo-frame.png" "$shots/demo-speech-properties.png"
 export PRL_DEMOFAKE_SHOTS="$shots" PRL_DEMOFAKE_CAPSLOCK=1
@@ -32,18 +32,20 @@ if [ -n "$engine" ]; then
 fi
 printf 'Hello from the demo editor.\r\nA second line.' >"$work/story.txt"
 
-"$demo" "$work/story.txt" >"$work/demo.log" 2>&1 &
+# File Exit waits until the frame was looked for on the server.
+PRL_DEMOFAKE_EXIT="$work/exit" "$demo" "$work/story.txt" >"$work/demo.log" 2>&1 &
 app_pid=$!
-wait_for 20 grep -q "^started: " "$work/demo.log" || fail "the editor did not start"
+wait_for 120 grep -q "^started: " "$work/demo.log" || fail "the editor did not start"
 grep -q "^started: [1-9][0-9]* modes, title Parlora 470 Speech Application - story.txt" "$work/demo.log" ||
   fail "no document or no modes"
-xdotool search --name '^Parlora 470 Speech Application - story.txt$' >/dev/null || fail "no frame on the server"
-wait_for 20 grep -q "^locks: " "$work/demo.log" || fail "no status bar"
+wait_for 60 xdotool search --name '^Parlora 470 Speech Application - story.txt$' >/dev/null || fail "no frame on the server"
+touch "$work/exit"
+wait_for 60 grep -q "^locks: " "$work/demo.log" || fail "no status bar"
 if grep -q "^caps lock set" "$work/demo.log"; then
   grep -q '^locks: \[CAP||\]' "$work/demo.log" || fail "the status bar does not show Caps Lock alone"
 fi
-wait_for 20 grep -q "^dialog shown: Speech Properties$" "$work/demo.log" || fail "Speech Options did not open Speech Properties"
-wait_for 40 grep -q "^state idle" "$work/demo.log" || fail "Play did not end"
+wait_for 120 grep -q "^dialog shown: Speech Properties$" "$work/demo.log" || fail "Speech Options did not open Speech Properties"
+wait_for 120 grep -q "^state idle" "$work/demo.log" || fail "Play did not end"
 grep -q "^state speaking" "$work/demo.log" || fail "Play did not speak"
 status=0
 wait "$app_pid" || status=$?
