@@ -277,7 +277,13 @@ N = "sound cons voiced nasal sonorant"
 # low resonance, rather than the 40 dB of a murmur without it. Stronger
 # voicing through a broad first formant lifts it without a louder hum.
 sound("m", N + "", murmur(1000, 2200, 8, a0=20, b1=300, b3=150))
-sound("n", N + "", murmur(1700, 2600, 7))
+# n: its murmur some 8 dB under the vowel beside it, as in recorded
+# intervocalic n (6-10 dB over any, honey, funny, many, money, tiny;
+# measured over the frames with 1-4 kHz 22 dB or more under the low
+# resonance): voicing and nasal branch each 4 dB over the shared murmur's,
+# which left it some 12 dB under.
+N_DUR, N_P = murmur(1700, 2600, 7, a0=18)
+sound("n", N + "", (N_DUR, dict(N_P, AN=[(0, 29)])))
 sound("nG", N + "", murmur(2000, 2400, 9))
 
 
