@@ -91,7 +91,8 @@ def main():
     w(f'rewrite , -> {SEP} {COMMA} {SEP} "#p" / {D} _ {D}')
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
-    w("# Digit by digit after the mark: the mark moves right past each digit.")
+    w("# Digit by digit after the mark: the mark goes before every digit of")
+    w("# the run, then each marked digit is its word; the mark ends the run.")
     # (no ordinal after decimals: the end mark goes)
     out += digit_by_digit(UNITS)[:-1]
     w('rewrite "#p" "#o" ->')

@@ -17,9 +17,21 @@ ND = "[-digit]"
 
 
 def digit_by_digit(units):
-    """Digits after the mark "#p" are read one by one: the mark moves right
-    past each digit, and goes at the end."""
-    out = [f'rewrite repeat "#p" {d} -> {SEP} {units[d]} {SEP} "#p"' for d in range(10)]
+    """Digits after the mark "#p" are read one by one, and the mark goes at
+    the end. The mark first spreads to every digit of the run (one rule that
+    passes over the list until each digit has it); a marked digit before
+    another mark becomes its word, and the last one its word and the mark.
+    A single mark moved along by one rule per digit would stop at the first
+    digit lower than the one before it (0743, 555-4321)."""
+    out = ["repeat",
+           '  CW_SCAN_CODE "#p"',
+           f"  CW_MATCH_FEAT {D}",
+           f"  CW_FOCUS_FEAT {D}",
+           '  CW_REPLACE 0 "#p"',
+           "  CW_CHANGED",
+           "end"]
+    out += [f'rewrite "#p" {d} -> {SEP} {units[d]} {SEP} / _ "#p"' for d in range(10)]
+    out += [f'rewrite "#p" {d} -> {SEP} {units[d]} {SEP} "#p"' for d in range(10)]
     out.append('rewrite "#p" ->')
     return out
 
