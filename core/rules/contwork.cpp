@@ -705,6 +705,11 @@ uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *
   return status;
 }
 
+bool cw_check_section_quick(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes) {
+  Decoder d{section, section ? length & ~static_cast<size_t>(1) : 0, phonemes, phoneme_bytes};
+  return section && quick_section(d);
+}
+
 uint16_t cw_check_section_careful(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
                                   size_t *fault_at) {
   Decoder d{section, section ? length & ~static_cast<size_t>(1) : 0, phonemes, phoneme_bytes};
