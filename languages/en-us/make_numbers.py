@@ -140,15 +140,17 @@ def currency(name, plural, mark):
     sounds = name.split()
     out = ["rule", '  CW_SCAN_CODE "#$"']
     out += [f"  CW_MATCH_CODE {x}" for x in sounds]
+    # the number's words (which have no stress yet, unlike the words of the
+    # lexicon and the letter rules) up to its end mark
     out += [f"  CW_MATCH_CODE {SEP}",
-            "  CW_REPEAT_ELEM 1 40 {[-term]}",
+            "  CW_REPEAT_ELEM 1 40 {[-term -stress]}",
             '  CW_MATCH_CODE "#n"',
             f"  CW_REPLACE {len(sounds) + 1} {mark}",
             "  CW_CHANGED",
             "end",
             "rule",
             f"  CW_SCAN_CODE {mark}",
-            "  CW_REPEAT_ELEM 1 40 {[-term]}",
+            "  CW_REPEAT_ELEM 1 40 {[-term -stress]}",
             '  CW_FOCUS_CODE "#n"',
             f"  CW_REPLACE 1 {SEP} {plural}",
             "  CW_CHANGED",
