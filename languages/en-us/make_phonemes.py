@@ -202,7 +202,11 @@ sound("p", C + " stop", voiceless_stop("lab", 900, 2200, 7, 29, 5))
 sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29, shape=BURSTS["lab"]))
 sound("t", C + " stop", voiceless_stop("alv", 1800, 2700, 7, 31, 5))
 sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27, shape=BURSTS["alv"]))
-sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
+# The velar release is the longest: its compact burst lasts some 30 ms
+# (the release bursts of American English k run longer than those of t
+# and p, Zue 1976; its mid-frequency peak persists over several frames,
+# Kewley-Port 1983) before the aspiration takes over.
+sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 3))
 sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BURSTS["vel"]))
 
 # f, v, tH and dH: weak frication with a flat spectrum from 1 kHz up, as
