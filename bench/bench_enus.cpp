@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contwork.h"
 #include "transcribe.h"
 #include "tts.h"
 #include "ttsrules.h"
@@ -56,6 +57,16 @@ void BM_EnUsCheckImage(benchmark::State &state) {
   const std::vector<uint8_t> file = language_file();
   if (file.size() <= kHeaderBytes || tts_check_rules(file.data() + kHeaderBytes, file.size() - kHeaderBytes) != 0) {
     state.SkipWithError("the language file is refused");
+    return;
+  }
+  // The letter rules take the quick path (else the figure is the careful decoder's).
+  const uint8_t *image = file.data() + kHeaderBytes;
+  auto word = [image](size_t at) {
+    return static_cast<size_t>(image[at]) << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3];
+  };
+  const size_t table = word(32), start = word(36), end = word(40);
+  if (!cw_check_section_quick(image + start, end - start, image + table, file.size() - kHeaderBytes - table)) {
+    state.SkipWithError("the letter rules take the careful path");
     return;
   }
   for (auto _ : state)

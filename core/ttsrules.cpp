@@ -323,14 +323,17 @@ constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 uint64_t zero_bytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define TTS_MARKS_AVX2 1
+// Paths for processors with AVX2, chosen at run time.
+#define TTS_AVX2_PATHS 1
+
+__attribute__((target("avx2"))) inline uint64_t byte_bits(__m256i x) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(x)));
+}
+
 // The marks of 64 bytes at a time with AVX2, their running parity by one
 // carry-less multiplication (by all ones: each bit becomes the exclusive or
 // of the bits up to it). Moves p to the last 63 bytes or fewer; false at a
 // fault.
-__attribute__((target("avx2"))) inline uint64_t byte_bits(__m256i x) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(x)));
-}
 
 __attribute__((target("avx2,pclmul"))) bool block_marks_avx2(const uint8_t *&p, const uint8_t *end, uint64_t &odd) {
   const __m256i zero = _mm256_setzero_si256();
@@ -373,7 +376,7 @@ int32_t check_block_lexicon(const rules_view &v) {
     // the marks (a prefix exclusive or over the bytes) gives each mark's
     // place without a branch per mark.
     uint64_t odd = 0;  // all ones when an odd number of marks came before: a word is open
-#if defined(TTS_MARKS_AVX2)
+#if defined(TTS_AVX2_PATHS)
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && !block_marks_avx2(p, end, odd))
       return TTS_RULES_LEXICON_BLOCK;
 #endif
@@ -460,11 +463,29 @@ int32_t tts_check_rules(const uint8_t *image, size_t size) {
 // ---------------------------------------------------------------------------
 // Swap.
 
+#if defined(TTS_AVX2_PATHS)
+// Thirty-two bytes at a time, each 16-bit lane turned round by one byte
+// shuffle; returns the bytes done.
+__attribute__((target("avx2"))) size_t swap16_avx2(uint8_t *area, size_t n) {
+  const __m256i turn = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6, 9,
+                                        8, 11, 10, 13, 12, 15, 14);
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i *at = reinterpret_cast<__m256i *>(area + i);
+    _mm256_storeu_si256(at, _mm256_shuffle_epi8(_mm256_loadu_si256(at), turn));
+  }
+  return i;
+}
+#endif
+
 void tts_swap16(uint8_t *area, size_t n) {
   // Eight bytes at a time: the even bytes move up, the odd ones down (the
   // same in either machine byte order).
   constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
   size_t i = 0;
+#if defined(TTS_AVX2_PATHS)
+  if (n >= 256 && __builtin_cpu_supports("avx2")) i = swap16_avx2(area, n);
+#endif
 #if defined(__SSE2__)
   // Sixteen bytes at a time: each 16-bit lane turned round.
   for (; i + 16 <= n; i += 16) {

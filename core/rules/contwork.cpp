@@ -533,11 +533,13 @@ enum class Checked { kFault, kGoesOn, kStretchDone };
 // checks a rule begin: the rule before a begin word ended there (its
 // instructions reached its end, and the groups ending there close) or holds
 // it (its nested rules begin there, and its end opens a group); a begin
-// word past the rule before's end is a fault. A rule's length is even and
-// not 0, and it ends inside the innermost open group (or the stretch), at
-// most CW_MAX_NESTING groups deep. A chain that ran on into the rules after
-// its stretch met the begin word at its end, and the stretch's last rule
-// ends there.
+// word past the rule before's end is a fault. A rule ends inside the
+// innermost open group (or the stretch), at most CW_MAX_NESTING groups deep.
+// A chain that ran on into the rules after its stretch met the begin word at
+// its end, and the stretch's last rule ends there. (A rule length that is
+// odd or 0 fails these: begin words and stretch ends lie at even places
+// past the length word, so no group or stretch can close where such a rule
+// ends.)
 Checked check_log(const uint8_t *base, Lane &l, Log &log) {
   uint32_t next = l.next;
   int32_t open = l.open;
@@ -550,9 +552,10 @@ Checked check_log(const uint8_t *base, Lane &l, Log &log) {
     l.group_end[open] = next;
     open += at < next;
     while (l.group_end[open - 1] == at) --open;
-    const uint16_t length = be16(base + at + 2);
-    const uint32_t end = at + 2 + length;
-    bad |= (length & 1) | (length == 0) | (end > l.group_end[open - 1]) | (open > CW_MAX_NESTING + 1);
+    uint16_t length;
+    std::memcpy(&length, base + at + 2, 2);
+    const uint32_t end = at + 2 + be16(reinterpret_cast<const uint8_t *>(&length));
+    bad |= (end > l.group_end[open - 1]) | (open > CW_MAX_NESTING + 1);
     if (bad) return Checked::kFault;
     next = end;
   }
@@ -703,6 +706,11 @@ uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *
   const uint16_t status = d.section();
   if (status && fault_at) *fault_at = d.fault;
   return status;
+}
+
+bool cw_check_section_quick(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes) {
+  Decoder d{section, section ? length & ~static_cast<size_t>(1) : 0, phonemes, phoneme_bytes};
+  return section && quick_section(d);
 }
 
 uint16_t cw_check_section_careful(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,

@@ -102,6 +102,11 @@ void cw_step(tts_context *ctx);
 uint16_t cw_check_section(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes,
                           size_t *fault_at);
 
+// The quick path alone: true only for a section that cw_check_section_careful
+// accepts; false for every other, and for a sound one it is not sure of
+// (tests show that it is sure of the sections the language compiler makes).
+bool cw_check_section_quick(const uint8_t *section, size_t length, const uint8_t *phonemes, size_t phoneme_bytes);
+
 // The same check by the careful decoder alone: the section walked once in
 // file order, each instruction tested against its rule's end before the
 // next is read. The reference that cw_check_section's quick path must agree

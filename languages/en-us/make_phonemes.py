@@ -202,7 +202,11 @@ sound("p", C + " stop", voiceless_stop("lab", 900, 2200, 7, 29, 5))
 sound("b", C + " voiced stop", stop("lab", 900, 2200, True, 8, 29, shape=BURSTS["lab"]))
 sound("t", C + " stop", voiceless_stop("alv", 1800, 2700, 7, 31, 5))
 sound("d", C + " voiced stop", stop("alv", 1800, 2700, True, 8, 27, shape=BURSTS["alv"]))
-sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 2))
+# The velar release is the longest: its compact burst lasts some 30 ms
+# (the release bursts of American English k run longer than those of t
+# and p, Zue 1976; its mid-frequency peak persists over several frames,
+# Kewley-Port 1983) before the aspiration takes over.
+sound("k", C + " stop", voiceless_stop("vel", 1900, 2300, 7, 30, 6, 3))
 sound("g", C + " voiced stop", stop("vel", 1900, 2300, True, 9, 27, 2, shape=BURSTS["vel"]))
 
 # f, v, tH and dH: weak frication with a flat spectrum from 1 kHz up, as
@@ -277,7 +281,13 @@ N = "sound cons voiced nasal sonorant"
 # low resonance, rather than the 40 dB of a murmur without it. Stronger
 # voicing through a broad first formant lifts it without a louder hum.
 sound("m", N + "", murmur(1000, 2200, 8, a0=20, b1=300, b3=150))
-sound("n", N + "", murmur(1700, 2600, 7))
+# n: its murmur some 8 dB under the vowel beside it, as in recorded
+# intervocalic n (6-10 dB over any, honey, funny, many, money, tiny;
+# measured over the frames with 1-4 kHz 22 dB or more under the low
+# resonance): voicing and nasal branch each 4 dB over the shared murmur's,
+# which left it some 12 dB under.
+N_DUR, N_P = murmur(1700, 2600, 7, a0=18)
+sound("n", N + "", (N_DUR, dict(N_P, AN=[(0, 29)])))
 sound("nG", N + "", murmur(2000, 2400, 9))
 
 

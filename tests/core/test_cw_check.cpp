@@ -134,6 +134,9 @@ class CwCheck : public CwTest {
                                                       file_image.size() - table, &careful_at);
     ASSERT_EQ(quick, careful);
     ASSERT_EQ(quick_at, careful_at);
+    const bool sure =
+        cw_check_section_quick(section.data(), length, file_image.data() + table, file_image.size() - table);
+    ASSERT_TRUE(!sure || careful == 0) << "the quick path accepts what the careful decoder refuses";
     ++(quick ? refused : accepted);
   }
   int32_t refused = 0;
@@ -268,9 +271,16 @@ TEST_F(CwCheck, DamagedSectionsAreRefusedWithTheFaultsPlace) {
 // check guards, then random single words, on a large nested section.
 TEST_F(CwCheck, TheQuickCheckAgreesWithTheCarefulDecoderOnDamagedSections) {
   const Layout base = letter_rules();
-  ASSERT_GT(base.words.size(), 10000u);  // eight stretches of some thousand bytes
+  ASSERT_GT(base.words.size(), 10000u);  // some stretches of a few hundred bytes
   expect_same_verdict(base.words);
   ASSERT_EQ(accepted, 1);
+  // The quick path is sure of sound sections, nested or not.
+  const size_t table = image_get32(file_image, 32);
+  for (const Words &w : {base.words, every_opcode(), section({}), section({rule({})})}) {
+    const std::vector<uint8_t> bytes = file_order(w);
+    EXPECT_TRUE(
+        cw_check_section_quick(bytes.data(), bytes.size(), file_image.data() + table, file_image.size() - table));
+  }
   auto damaged = [&](size_t at, uint16_t value) {
     Words w = base.words;
     w[at] = value;

@@ -73,15 +73,15 @@ TEST(RuleImage, SwapHelpersRoundUp) {
   // Every length and start (the swap takes long stretches many bytes at a
   // time, the rest word by word): each word turned, nothing after it touched.
   for (size_t start = 0; start < 3; ++start)
-    for (size_t n = 0; n <= 70; ++n) {
-      uint8_t area[80];
+    for (size_t n = 0; n <= 300; ++n) {
+      uint8_t area[310];
       for (size_t i = 0; i < sizeof area; ++i) area[i] = static_cast<uint8_t>(i + 1);
       tts_swap16(area + start, n);
       const size_t swapped = (n + 1) / 2 * 2;
       for (size_t i = 0; i < sizeof area; ++i) {
         size_t from = i;
         if (i >= start && i < start + swapped) from = (i - start) % 2 ? i - 1 : i + 1;
-        ASSERT_EQ(area[i], from + 1) << start << " " << n << " " << i;
+        ASSERT_EQ(area[i], static_cast<uint8_t>(from + 1)) << start << " " << n << " " << i;
       }
     }
 }

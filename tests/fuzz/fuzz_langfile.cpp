@@ -2,10 +2,13 @@
 // rule image). The core's check either names a fault or accepts; a file it
 // accepts must bind and speak a short text without a memory fault, an
 // endless loop or endless output. The printed form of an accepted file
-// either compiles back to the same file or says why it cannot.
+// either compiles back to the same file or says why it cannot. Each rule
+// section the header names gets the same verdict, status and fault place
+// from the section check as from its careful decoder alone.
 #include <string>
 #include <vector>
 
+#include "contwork.h"
 #include "fuzz_speaker.h"
 #include "fuzz_util.h"
 #include "langc.h"
@@ -22,10 +25,40 @@ void CheckDump(const std::vector<uint8_t> &file) {
   FUZZ_CHECK(again.bytes == file, "the dump compiles to another file");
 }
 
+// The section check against its careful decoder, over the region from each
+// section offset in the image header to the next larger one (or the end).
+void CheckSections(const std::vector<uint8_t> &file) {
+  constexpr size_t kHeader = 512;
+  if (file.size() < kHeader + 64) return;
+  const uint8_t *image = file.data() + kHeader;
+  const size_t size = file.size() - kHeader;
+  auto word = [image](size_t at) {
+    return static_cast<size_t>(image[at]) << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3];
+  };
+  const size_t table = word(32);
+  if (table > size) return;
+  std::vector<size_t> starts;
+  for (size_t at : {20, 24, 36, 40, 44, 48, 52, 56})
+    if (word(at) > 0 && word(at) <= size) starts.push_back(word(at));
+  for (size_t start : starts) {
+    size_t end = size;
+    for (size_t other : starts)
+      if (other > start && other < end) end = other;
+    size_t quick_at = 0, careful_at = 0;
+    const uint16_t quick = cw_check_section(image + start, end - start, image + table, size - table, &quick_at);
+    const uint16_t careful =
+        cw_check_section_careful(image + start, end - start, image + table, size - table, &careful_at);
+    FUZZ_CHECK(quick == careful && (quick == 0 || quick_at == careful_at),
+               "section at %zu: status %u at %zu, the careful decoder's %u at %zu", start, quick, quick_at, careful,
+               careful_at);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
+  CheckSections(file);
   const int32_t fault = fuzz::CappedSpeaker::Check(file);
   FUZZ_CHECK(fault <= 0 && fault >= TTS_RULES_PROGRAM, "check result %d", fault);
   if (fault != TTS_RULES_OK) return 0;

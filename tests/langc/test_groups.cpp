@@ -73,6 +73,8 @@ TEST(LangcGroups, EngineAcceptsTheNestingTheCompilerWrites) {
     EXPECT_EQ(cw_check_section(image.data() + start, end - start, image.data() + table, image.size() - table, &fault),
               0)
         << "at " << fault;
+    // The check's quick path is sure of them.
+    EXPECT_TRUE(cw_check_section_quick(image.data() + start, end - start, image.data() + table, image.size() - table));
   }
 }
 

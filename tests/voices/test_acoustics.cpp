@@ -20,6 +20,9 @@
 //                  the murmur: at least the low share of its energy below
 //                  500 Hz, at most the high share above 1 kHz (and at least
 //                  the least high share)
+//   murmur-level | symbol | low | high
+//                  the murmur's level over its middle against the loudest
+//                  frame of the vowel before it, low..high dB
 //   burst-lower | a | b  a's release has its spectral centre below b's
 //   burst-low | stop | share  at least the share of its release's energy
 //                  lies between 300 Hz and 1 kHz
@@ -387,6 +390,27 @@ TEST(VoiceAcoustics, NasalsHaveALowMurmur) {
     if (r.size() == 4u) {
       EXPECT_GT(high, number(r[3]));
     }
+  }
+}
+
+// The murmur's level against the vowel before it.
+TEST(VoiceAcoustics, NasalMurmurLevelAgainstTheVowel) {
+  auto cases = rows("acoustics", "murmur-level");
+  if (cases.empty()) GTEST_SKIP() << "no murmur-level rows";
+  Voice v;
+  ASSERT_TRUE(v.ok());
+  for (const auto &r : cases) {
+    ASSERT_EQ(r.size(), 3u) << "murmur-level | symbol | low | high";
+    SCOPED_TRACE(r[0]);
+    auto s = v.speak_phonetic(between(r[0]));
+    auto [from, to] = between_vowels(s);
+    ASSERT_GT(to, from + 2);
+    const auto level = frame_levels(s);
+    const double vowel = *std::max_element(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(from));
+    const double murmur = analysis::rms(s, (from + 1) * kFrame, (to - 1) * kFrame);
+    const double db = 20 * std::log10(std::max(murmur, 1e-9) / std::max(vowel, 1e-9));
+    EXPECT_GE(db, number(r[1]));
+    EXPECT_LE(db, number(r[2]));
   }
 }
 
