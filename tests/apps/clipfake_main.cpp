@@ -24,7 +24,6 @@
 #include "clipboard/clipmain.h"
 #include "clipboard/mainwin.h"
 #include "common/fakespeech.h"
-#include "exit_alone.h"
 #include "wav_comhost.h"
 
 // Under the leak checker: the font configuration and D-Bus libraries keep
@@ -32,7 +31,6 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
-  ExitAlone();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   if (argc == 4 && std::string(argv[1]) == "--copy") {

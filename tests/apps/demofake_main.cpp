@@ -29,7 +29,6 @@
 #include "common/fakespeech.h"
 #include "demo/automation.h"
 #include "demo/demomain.h"
-#include "exit_alone.h"
 #include "wav_comhost.h"
 
 #if defined(PRL_DEMO_XKB)
@@ -134,7 +133,6 @@ class Walk : public QObject {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
-  ExitAlone();
   QApplication app(argc, argv);
   FakeSpeech speech;
   speech.script.modes = {FakeMode("Anna", 1), FakeMode("Bo", 2), FakeMode("Carl", 3)};

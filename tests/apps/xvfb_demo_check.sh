@@ -61,8 +61,19 @@ if [ -n "$engine" ]; then
   grep -qi '"ModeID"=' "$work/user.reg" || fail "mode not saved"
   # A sound device that fails only as speech starts: no message box, one
   # line with the error code, still idle, a normal end.
-  status=0
-  ALSA_CONFIG_PATH=/dev/null PRL_DEMOFAKE_WAV=device "$demo" "$work/story.txt" >"$work/device.log" 2>&1 || status=$?
+  device_run() {
+    status=0
+    ALSA_CONFIG_PATH=/dev/null PRL_DEMOFAKE_WAV=device "$demo" "$work/story.txt" >"$work/device.log" 2>&1 || status=$?
+  }
+  device_run
+  # Now and then, on a loaded machine, the leak checker's own tracer crashes
+  # at the end of this run ("Tracer caught signal 11"): the checker stops
+  # with this message, having checked nothing, and the run is made once
+  # more. A leak it reports, or any other failure, stands.
+  if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$work/device.log"; then
+    echo "the leak checker crashed; the failing device run once more:"; cat "$work/device.log"
+    device_run
+  fi
   [ "$status" -eq 0 ] || { cat "$work/device.log"; fail "a failing device ended the editor with $status"; }
   [ "$(grep -c '^prl-demo: .*(0x[0-9a-f]*)$' "$work/device.log")" -eq 1 ] ||
     { cat "$work/device.log"; fail "a failing device did not give one line with its error code"; }
