@@ -20,8 +20,8 @@ of section 5 read the phrase's last number as an ordinal.
 
 import argparse
 
-from number_rules import (D, ND, SEP, digit_by_digit, drop_marks, group_marks,
-                          join_separators, silent_symbols, teens, units, write, zero_tens)
+from number_rules import (D, ND, SEP, digit_words, drop_marks, group_marks, join_separators,
+                          silent_symbols, spread_digit_mark, teens, units, write, zero_tens)
 
 UNITS = ["n u l", "e : q n", "t o : q", "t r e : q", "f i : aR", "f eH m q", "s eH k s",
          "s y w q", "oO : d ax", "n i : q"]
@@ -92,10 +92,11 @@ def main():
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
     w("# Digit by digit after the mark: the mark goes before every digit of")
-    w("# the run, then each marked digit is its word; the mark ends the run.")
-    # (no ordinal after decimals: the end mark goes)
-    out += digit_by_digit(UNITS)[:-1]
-    w('rewrite "#p" "#o" ->')
+    w("# the run, then each marked digit is its word.")
+    out += spread_digit_mark()
+    w("# No ordinal after a run read digit by digit: its end mark goes.")
+    w(f'rewrite "#o" -> / "#p" {D} _')
+    out += digit_words(UNITS)
     w('rewrite "#p" ->')
     w("")
     w("# Ranges and signs.")

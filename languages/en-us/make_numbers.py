@@ -8,7 +8,7 @@ alike (one per digit and place), so they are generated.
 
 import argparse
 
-from number_rules import (D, ND, SEP, drop_marks, group_marks,
+from number_rules import (D, ND, SEP, digit_by_digit, drop_marks, group_marks,
                           join_separators, silent_symbols, teens, units, write, zero_tens)
 
 UNITS = ["z iy r ow", "w ah n", "t uw", "tH r iy", "f ao r", "f ay v", "s ih k s",
@@ -18,26 +18,6 @@ TEENS = ["t eh n", "ih l eh v ax n", "t w eh l v", "tH er t iy n", "f ao r t iy 
          "n ay n t iy n"]
 TENS = [None, None, "t w eh n t iy", "tH er d iy", "f ao r t iy", "f ih f t iy",
         "s ih k s t iy", "s eh v ax n t iy", "ey t iy", "n ay n t iy"]
-
-
-def digits_one_by_one():
-    """Digits after the mark "#p" are read one by one: the mark spreads to
-    every digit of the run (one rule that passes over the list until each
-    digit has it), and each marked digit becomes its word. A single mark
-    moved along by one rule per digit would stop at the first digit lower
-    than the one before it (555-4321)."""
-    out = ["# Digit by digit after the mark: the mark goes before every digit of",
-           "# the run, then each marked digit is its word.",
-           "repeat",
-           '  CW_SCAN_CODE "#p"',
-           f"  CW_MATCH_FEAT {D}",
-           f"  CW_FOCUS_FEAT {D}",
-           '  CW_REPLACE 0 "#p"',
-           "  CW_CHANGED",
-           "end"]
-    out += [f'rewrite "#p" {d} -> {SEP} {UNITS[d]} {SEP}' for d in range(10)]
-    out.append('rewrite "#p" ->')
-    return out
 
 
 def telephone():
@@ -563,7 +543,9 @@ def main():
     w(f'rewrite . -> {SEP} p oy n t {SEP} "#p" / {SEP} _ {D}')
     w("# A number with a leading zero is read digit by digit.")
     w(f'rewrite 0 -> "#p" 0 / {SEP} _ {D}')
-    out += digits_one_by_one()
+    w("# Digit by digit after the mark: the mark goes before every digit of")
+    w("# the run, then each marked digit is its word.")
+    out += digit_by_digit(UNITS)
     w("")
     w("# Signs and times.")
     w(f'rewrite - -> {SEP} m ay n ax s {SEP} / {SEP} _ {D}')

@@ -17,23 +17,27 @@ ND = "[-digit]"
 
 
 def digit_by_digit(units):
-    """Digits after the mark "#p" are read one by one, and the mark goes at
-    the end. The mark first spreads to every digit of the run (one rule that
-    passes over the list until each digit has it); a marked digit before
-    another mark becomes its word, and the last one its word and the mark.
-    A single mark moved along by one rule per digit would stop at the first
-    digit lower than the one before it (0743, 555-4321)."""
-    out = ["repeat",
-           '  CW_SCAN_CODE "#p"',
-           f"  CW_MATCH_FEAT {D}",
-           f"  CW_FOCUS_FEAT {D}",
-           '  CW_REPLACE 0 "#p"',
-           "  CW_CHANGED",
-           "end"]
-    out += [f'rewrite "#p" {d} -> {SEP} {units[d]} {SEP} / _ "#p"' for d in range(10)]
-    out += [f'rewrite "#p" {d} -> {SEP} {units[d]} {SEP} "#p"' for d in range(10)]
-    out.append('rewrite "#p" ->')
-    return out
+    """Digits after the mark "#p" are read one by one, and the marks go."""
+    return spread_digit_mark() + digit_words(units) + ['rewrite "#p" ->']
+
+
+def spread_digit_mark():
+    """The mark "#p" spreads to every digit of the run after it: one rule
+    that passes over the list until each digit has it. (A single mark moved
+    along by one rule per digit would stop at the first digit lower than
+    the one before it: 0743, 555-4321.)"""
+    return ["repeat",
+            '  CW_SCAN_CODE "#p"',
+            f"  CW_MATCH_FEAT {D}",
+            f"  CW_FOCUS_FEAT {D}",
+            '  CW_REPLACE 0 "#p"',
+            "  CW_CHANGED",
+            "end"]
+
+
+def digit_words(units):
+    """Each digit after the mark "#p" becomes its word."""
+    return [f'rewrite "#p" {d} -> {SEP} {units[d]} {SEP}' for d in range(10)]
 
 
 def group_marks(marks):
