@@ -40,6 +40,12 @@ TEST(DanishNumbers, DigitStringsAreSpokenAsNumbers) {
       {"3,5", "t r e : q k o m a f eH m q"},  // tre komma fem
       {"0", "n u l"},
       {"07", "n u l s y w q"},  // a leading zero: digit by digit
+      // Every digit of a run, also after a lower digit or a zero.
+      {"0743", "n u l s y w q f i : aR t r e : q"},
+      {"04321098", "n u l f i : aR t r e : q t o : q e : q n n u l n i : q oO : d ax"},
+      {"0555", "n u l f eH m q f eH m q f eH m q"},
+      {"3,201", "t r e : q k o m a t o : q n u l e : q n"},
+      {"743", "s y w q h u n aR dH ax oO t r e : q oO f oA aR"},  // syv hundrede og treogfyrre
   };
   for (const Case &c : cases) EXPECT_EQ(da.Say(c.text), c.spoken) << c.text;
 }
@@ -65,6 +71,7 @@ TEST(DanishNumbers, FullStopAfterANumberMakesAnOrdinalWhereNoSentenceEnds) {
       // A sentence that the number ends, and decimals, stay cardinal.
       {"Jeg er 21.", "j aA j a aR e : q n oO t y : v ax"},
       {"3,5.", "t r e : q k o m a f eH m q"},
+      {"0743.", "n u l s y w q f i : aR t r e : q"},
       {"21 dage.", "e : q n oO t y : v ax d a : ax"},
   };
   for (const Case &c : cases) EXPECT_EQ(da.Say(c.text), c.spoken) << c.text;
