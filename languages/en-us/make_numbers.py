@@ -526,6 +526,8 @@ def main():
     w(f'  CW_REPLACE 0 "#D"')
     w("  CW_CHANGED")
     w("end")
+    w("# A comma after the amount ($3.25, more) stays after the dollars.")
+    w(f'rewrite , "#D" -> "#D" , / {D} _')
     w("rule")
     w("  CW_SCAN_CODE $")
     w(f"  CW_REPEAT_ELEM 1 20 {{{D}}}")
