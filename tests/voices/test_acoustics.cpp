@@ -197,6 +197,21 @@ std::pair<size_t, size_t> between_vowels(const std::vector<int16_t> &s) {
   return {i, j};
 }
 
+// A consonant between two vowels, measured over its inner frames by
+// `measure(samples, from, to)`, in dB against the loudest frame of the vowel
+// before it; NaN (which fails any range) when no consonant stands out.
+template <typename Measure>
+double against_vowel_before(Voice &v, const std::string &symbol, Measure measure) {
+  auto s = v.speak_phonetic(between(symbol));
+  auto [from, to] = between_vowels(s);
+  EXPECT_GT(to, from + 2);
+  if (to <= from + 2) return std::nan("");
+  const auto level = frame_levels(s);
+  const double vowel = *std::max_element(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(from));
+  const double part = measure(s, (from + 1) * kFrame, (to - 1) * kFrame);
+  return 20 * std::log10(std::max(part, 1e-9) / std::max(vowel, 1e-9));
+}
+
 }  // namespace
 
 // "voiced" or "voiceless" of a fricative or stop row.
@@ -242,14 +257,9 @@ TEST(VoiceAcoustics, VoicedFricativesHaveAWeakVoiceBar) {
   for (const auto &r : cases) {
     ASSERT_EQ(r.size(), 3u) << "voice-bar | symbol | low | high";
     SCOPED_TRACE(r[0]);
-    auto s = v.speak_phonetic(between(r[0]));
-    auto [from, to] = between_vowels(s);
-    ASSERT_GT(to, from + 2);
-    const auto level = frame_levels(s);
-    const double vowel = *std::max_element(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(from));
-    const size_t a = (from + 1) * kFrame, b = (to - 1) * kFrame;
-    const double bar = analysis::rms(s, a, b) * std::sqrt(analysis::band_share(s, a, b, kRate, 50, 400));
-    const double db = 20 * std::log10(std::max(bar, 1e-9) / std::max(vowel, 1e-9));
+    const double db = against_vowel_before(v, r[0], [](const std::vector<int16_t> &s, size_t a, size_t b) {
+      return analysis::rms(s, a, b) * std::sqrt(analysis::band_share(s, a, b, kRate, 50, 400));
+    });
     EXPECT_GE(db, number(r[1]));
     EXPECT_LE(db, number(r[2]));
   }
@@ -402,13 +412,8 @@ TEST(VoiceAcoustics, NasalMurmurLevelAgainstTheVowel) {
   for (const auto &r : cases) {
     ASSERT_EQ(r.size(), 3u) << "murmur-level | symbol | low | high";
     SCOPED_TRACE(r[0]);
-    auto s = v.speak_phonetic(between(r[0]));
-    auto [from, to] = between_vowels(s);
-    ASSERT_GT(to, from + 2);
-    const auto level = frame_levels(s);
-    const double vowel = *std::max_element(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(from));
-    const double murmur = analysis::rms(s, (from + 1) * kFrame, (to - 1) * kFrame);
-    const double db = 20 * std::log10(std::max(murmur, 1e-9) / std::max(vowel, 1e-9));
+    const double db = against_vowel_before(
+        v, r[0], [](const std::vector<int16_t> &s, size_t a, size_t b) { return analysis::rms(s, a, b); });
     EXPECT_GE(db, number(r[1]));
     EXPECT_LE(db, number(r[2]));
   }
