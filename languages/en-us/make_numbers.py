@@ -194,8 +194,7 @@ def day_after_month():
     sounds, then the day's mark and its one or two number words. The first
     day of a range of days (March 3-5) gets its ending before the range's
     to, which then stands in the month's place for the second day."""
-    out = ["rule",
-           '  CW_SCAN_CODE "#M"',
+    day = ['  CW_SCAN_CODE "#M"',
            "  CW_REPEAT_ELEM 1 12 {[sound]}",
            f"  CW_MATCH_CODE {SEP}",
            '  CW_MATCH_CODE "#d"',
@@ -203,31 +202,16 @@ def day_after_month():
            "  CW_REPEAT_ELEM 1 12 {[sound]}",
            f"  CW_OPT_CODE {SEP}",
            "  CW_REPEAT_ELEM 0 12 {[sound]}",
-           f"  CW_OPT_CODE {SEP}",
-           '  CW_FOCUS_CODE "#G"',
-           "  CW_MATCH_CODE t",
-           "  CW_MATCH_CODE ax",
-           f"  CW_MATCH_CODE {SEP}",
-           '  CW_MATCH_CODE "#d"',
-           f'  CW_REPLACE 1 "#n" {SEP} "#o" {SEP} "#M"',
-           "  CW_CHANGED",
-           "end"]
-    for end, edit in (('"#n"', f'CW_REPLACE 1 "#n" {SEP} "#e"'),):
-        out += ["rule",
-                '  CW_SCAN_CODE "#M"',
-                "  CW_REPEAT_ELEM 1 12 {[sound]}",
-                f"  CW_MATCH_CODE {SEP}",
-                '  CW_MATCH_CODE "#d"',
-                f"  CW_OPT_CODE {SEP}",
-                "  CW_REPEAT_ELEM 1 12 {[sound]}",
-                f"  CW_OPT_CODE {SEP}",
-                "  CW_REPEAT_ELEM 0 12 {[sound]}",
-                f"  CW_OPT_CODE {SEP}",
-                f"  CW_FOCUS_CODE {end}",
-                f"  {edit}",
-                "  CW_CHANGED",
-                "end"]
-    return out
+           f"  CW_OPT_CODE {SEP}"]
+    range_first = ['  CW_FOCUS_CODE "#G"',
+                   "  CW_MATCH_CODE t",
+                   "  CW_MATCH_CODE ax",
+                   f"  CW_MATCH_CODE {SEP}",
+                   '  CW_MATCH_CODE "#d"',
+                   f'  CW_REPLACE 1 "#n" {SEP} "#o" {SEP} "#M"']
+    last = ['  CW_FOCUS_CODE "#n"',
+            f'  CW_REPLACE 1 "#n" {SEP} "#e"']
+    return [line for edit in (range_first, last) for line in ["rule", *day, *edit, "  CW_CHANGED", "end"]]
 
 
 # Plural nouns of things counted, as the lexicon and the letter rules give
@@ -526,6 +510,8 @@ def main():
     w(f'  CW_REPLACE 0 "#D"')
     w("  CW_CHANGED")
     w("end")
+    w("# A comma after the amount ($3.25, more) stays after the dollars.")
+    w(f'rewrite , "#D" -> "#D" , / {D} _')
     w("rule")
     w("  CW_SCAN_CODE $")
     w(f"  CW_REPEAT_ELEM 1 20 {{{D}}}")
