@@ -113,7 +113,39 @@ SAINT_AFTER = [
     "jh oy n d"]
 
 
-def currency(name, plural, mark):
+def two_digit_words(n):
+    """The cardinal of 1 to 99 as the number rules give it."""
+    if n < 10:
+        return UNITS[n]
+    if n < 20:
+        return TEENS[n - 10]
+    return TENS[n // 10] + (f" {SEP} {UNITS[n % 10]}" if n % 10 else "")
+
+
+def hundredths(plural, minor, minor_one):
+    """Two digits after the point of an amount (3.25 pounds, the digits
+    said one by one) are the minor unit: 3 pounds and 25 pence. Not
+    before a comma (3.25, 4.50), nor .00."""
+    out = []
+    pairs = [(a, b) for a in range(10) for b in range(10) if a or b]
+    digits = {(a, b): f"{UNITS[a]} {SEP} {UNITS[b]}" for a, b in pairs}
+    out += [f'rewrite p oy n t -> "#F" / _ {SEP} {digits[a, b]} {SEP} {plural} ({SEP}) ,'
+            for a, b in pairs]
+    # the point becomes the major unit and and, the digits their cardinal
+    # and the minor unit (singular after one)
+    for a, b in pairs:
+        n = a * 10 + b
+        end = '"#J"' if n == 1 else '"#I"'
+        out.append(f'rewrite p oy n t {SEP} {digits[a, b]} -> "#H" {SEP} {two_digit_words(n)} '
+                   f'{SEP} {end} / _ {SEP} {plural}')
+    out += [f'rewrite "#I" {SEP} {plural} -> {minor}',
+            f'rewrite "#J" {SEP} {plural} -> {minor_one}',
+            f'rewrite "#H" -> {plural} {SEP} ax n d',
+            'rewrite "#F" -> p oy n t']
+    return out
+
+
+def currency(name, plural, mark, minor=None, minor_one=None):
     """A currency sign said before a number (its lexicon word marked
     currency) is moved after it: the name and the sign's mark become the
     mark, which the number's end mark then takes the place of."""
@@ -135,6 +167,7 @@ def currency(name, plural, mark):
             f"  CW_REPLACE 1 {SEP} {plural}",
             "  CW_CHANGED",
             "end",
+            *(hundredths(plural, minor, minor_one) if minor else []),
             f"rewrite {plural} -> {name} / {SEP} w ah n ({SEP}) {SEP} _",
             f"rewrite {mark} ->"]
     return out
@@ -299,6 +332,10 @@ def phrase_rules():
            'phoneme "#$" pause end         # a currency sign spoken alone',
            'phoneme "#P" pause end         # the pounds, moved after the number',
            'phoneme "#E" pause end         # the euros, moved after the number',
+           'phoneme "#F" pause end         # the point of an amount before a comma',
+           'phoneme "#H" pause end         # the point of an amount in pounds or euros',
+           'phoneme "#I" pause end         # the pence or cents after it',
+           'phoneme "#J" pause end         # one penny or cent',
            'phoneme "#R" pause end         # a Roman numeral starts',
            'phoneme "#r" pause end         # a Roman numeral ends',
            'phoneme "#K" pause end         # a Roman numeral read as a cardinal',
@@ -365,8 +402,8 @@ def phrase_rules():
            f'rewrite ae m -> ey eh m / "#n" {SEP} _ {SEP}',
            "# The pound and euro signs before a number: pounds or euros after it",
            "# (3 pounds, 1 euro).",
-           *currency("p aw n d", "p aw n d z", '"#P"'),
-           *currency("y uw r ow", "y uw r ow z", '"#E"'),
+           *currency("p aw n d", "p aw n d z", '"#P"', "p eh n s", "p eh n iy"),
+           *currency("y uw r ow", "y uw r ow z", '"#E"', "s eh n t s", "s eh n t"),
            'rewrite "#$" ->',
            "# A letter after a number (7 a.m., 5 p.m.) ends no sentence with its",
            "# full stop.",
