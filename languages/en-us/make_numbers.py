@@ -125,12 +125,15 @@ def two_digit_words(n):
 def hundredths(plural, minor, minor_one):
     """Two digits after the point of an amount (3.25 pounds, the digits
     said one by one) are the minor unit: 3 pounds and 25 pence. Not
-    before a comma (3.25, 4.50), nor .00."""
+    before a comma (3.25, 4.50); .00 goes (3.00 pounds: 3 pounds)."""
     out = []
     pairs = [(a, b) for a in range(10) for b in range(10) if a or b]
     digits = {(a, b): f"{UNITS[a]} {SEP} {UNITS[b]}" for a, b in pairs}
-    out += [f'rewrite p oy n t -> "#F" / _ {SEP} {digits[a, b]} {SEP} {plural} ({SEP}) ,'
-            for a, b in pairs]
+    zeros = f"z iy r ow {SEP} z iy r ow"
+    out += [f'rewrite p oy n t -> "#F" / _ {SEP} {d} {SEP} {plural} ({SEP}) ,'
+            for d in [zeros] + list(digits.values())]
+    # no pence (3.00 pounds): the pounds alone
+    out.append(f"rewrite {SEP} p oy n t {SEP} {zeros} -> / _ {SEP} {plural}")
     # the point becomes the major unit and and, the digits their cardinal
     # and the minor unit (singular after one)
     for a, b in pairs:
@@ -168,7 +171,7 @@ def currency(name, plural, mark, minor=None, minor_one=None):
             "  CW_CHANGED",
             "end",
             *(hundredths(plural, minor, minor_one) if minor else []),
-            f"rewrite {plural} -> {name} / {SEP} w ah n ({SEP}) {SEP} _",
+            f"rewrite {plural} -> {name} / {mark} ({SEP}) ({SEP}) w ah n ({SEP}) {SEP} _",
             f"rewrite {mark} ->"]
     return out
 
@@ -549,6 +552,8 @@ def main():
     w("end")
     w("# A comma after the amount ($3.25, more) stays after the dollars.")
     w(f'rewrite , "#D" -> "#D" , / {D} _')
+    w("# No cents ($3.00): the dollars alone.")
+    w(f'rewrite . 0 0 -> / {D} _ "#D"')
     w("rule")
     w("  CW_SCAN_CODE $")
     w(f"  CW_REPEAT_ELEM 1 20 {{{D}}}")
@@ -602,8 +607,19 @@ def main():
     w(f'rewrite "#a" -> {SEP} ax n d {SEP}')
     w(f'rewrite "#C" -> {SEP} s eh n t s {SEP}')
     w(join_separators())
-    w(f'rewrite d aa l er z -> d aa l er / {SEP} w ah n {SEP} _')
-    w(f'rewrite s eh n t s -> s eh n t / {SEP} w ah n {SEP} _')
+    w("# One dollar, one cent: only when the whole amount is one (not 21).")
+    w("rule")
+    w("  CW_GOTO_FIRST")
+    for x in (SEP, "w", "ah", "n", SEP):
+        w(f"  CW_MATCH_CODE {x}")
+    w("  CW_FOCUS_CODE d")
+    for x in ("aa", "l", "er", "z"):
+        w(f"  CW_MATCH_CODE {x}")
+    w("  CW_REPLACE 5 d aa l er")
+    w("  CW_CHANGED")
+    w("end")
+    w(f'rewrite d aa l er z -> d aa l er / [-sound] {SEP} w ah n {SEP} _')
+    w(f'rewrite s eh n t s -> s eh n t / ax n d {SEP} w ah n {SEP} _')
     w("")
     w("# Symbols.")
     sym = {"%": "p er s eh n t", "+": "p l ah s", "=": "iy k w ax l z", "*": "t ay m z",
