@@ -61,10 +61,8 @@ void BM_EnUsCheckImage(benchmark::State &state) {
   }
   // The letter rules take the quick path (else the figure is the careful decoder's).
   const uint8_t *image = file.data() + kHeaderBytes;
-  auto word = [image](size_t at) {
-    return static_cast<size_t>(image[at]) << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3];
-  };
-  const size_t table = word(32), start = word(36), end = word(40);
+  const size_t table = tts_read32_stored(image + TTS_IMG_PHONEMES);
+  const size_t start = tts_read32_stored(image + TTS_IMG_SECTION0), end = tts_read32_stored(image + TTS_IMG_SECTION1);
   if (!cw_check_section_quick(image + start, end - start, image + table, file.size() - kHeaderBytes - table)) {
     state.SkipWithError("the letter rules take the careful path");
     return;

@@ -153,10 +153,6 @@ namespace {
 
 // File byte order (before the swap).
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         p[3];
-}
 
 // The six rule regions in the order the swap walks them: the header word of
 // each region's start and of its end. Section 2 ends at the extended character
@@ -207,7 +203,7 @@ struct rules_view {
 
 int32_t check_header(rules_view &v) {
   if (v.size < TTS_IMG_PARAMS) return TTS_RULES_TOO_SMALL;
-  for (int32_t i = 0; i < 16; ++i) v.word[i] = be32(v.data + 4 * i);
+  for (int32_t i = 0; i < 16; ++i) v.word[i] = tts_read32_stored(v.data + 4 * i);
   const int32_t offsets[] = {TTS_IMG_LEXICON,  TTS_IMG_SECTION3, TTS_IMG_SECTION4, TTS_IMG_PHONEMES, TTS_IMG_SECTION0,
                              TTS_IMG_SECTION1, TTS_IMG_SECTION5, TTS_IMG_SECTION2, TTS_IMG_CHARS,    TTS_IMG_EXTENDED};
   for (int32_t at : offsets)
@@ -262,7 +258,7 @@ int32_t check_regions(rules_view &v) {
   for (const rule_region &r : kRegions) {
     const size_t start = v.word[r.start / 4];
     if (start == 0) continue;
-    const size_t end = region_end(v.data, r, be32);
+    const size_t end = region_end(v.data, r, tts_read32_stored);
     if (end == 0) return TTS_RULES_REGION_NO_END;
     if (start < prev_end || end < start) return TTS_RULES_REGION_ORDER;
     if (start % 2 || end % 2) return TTS_RULES_ODD_OFFSET;
@@ -357,7 +353,7 @@ __attribute__((target("avx2,pclmul"))) bool block_marks_avx2(const uint8_t *&p, 
 int32_t check_block_lexicon(const rules_view &v) {
   const size_t block = v.word[TTS_IMG_LEXICON / 4];
   if (block < v.regions_end || v.size - block < 4) return TTS_RULES_LEXICON_BLOCK;
-  const size_t length = be32(v.data + block);
+  const size_t length = tts_read32_stored(v.data + block);
   if (length < 4 || length > v.size - block) return TTS_RULES_LEXICON_BLOCK;
   const uint8_t *p = v.data + block + 4;
   const uint8_t *end = v.data + block + length;

@@ -52,6 +52,12 @@ inline uint32_t tts_read32(const uint8_t *p) {
   return v;
 }
 
+// Reads a 32-bit field of an image as stored, before the swap (high byte first).
+inline uint32_t tts_read32_stored(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         p[3];
+}
+
 // Built-in tables, indexed by character - 128 where they cover 128-255.
 extern const int8_t tts_class_codes[128];  // class codes of 128-255 without an extended block
 extern const uint8_t tts_mac_table[128];   // Mac Roman 0x80-0xFF -> code page 850, 0 = none

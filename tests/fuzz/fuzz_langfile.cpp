@@ -12,6 +12,7 @@
 #include "fuzz_speaker.h"
 #include "fuzz_util.h"
 #include "langc.h"
+#include "ttsrules.h"
 
 namespace {
 
@@ -32,13 +33,12 @@ void CheckSections(const std::vector<uint8_t> &file) {
   if (file.size() < kHeader + 64) return;
   const uint8_t *image = file.data() + kHeader;
   const size_t size = file.size() - kHeader;
-  auto word = [image](size_t at) {
-    return static_cast<size_t>(image[at]) << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3];
-  };
-  const size_t table = word(32);
+  auto word = [image](int32_t at) { return static_cast<size_t>(tts_read32_stored(image + at)); };
+  const size_t table = word(TTS_IMG_PHONEMES);
   if (table > size) return;
   std::vector<size_t> starts;
-  for (size_t at : {20, 24, 36, 40, 44, 48, 52, 56})
+  for (int32_t at : {TTS_IMG_SECTION3, TTS_IMG_SECTION4, TTS_IMG_SECTION0, TTS_IMG_SECTION1, TTS_IMG_SECTION5,
+                     TTS_IMG_SECTION2, TTS_IMG_CHARS, TTS_IMG_EXTENDED})
     if (word(at) > 0 && word(at) <= size) starts.push_back(word(at));
   for (size_t start : starts) {
     size_t end = size;
