@@ -552,9 +552,7 @@ Checked check_log(const uint8_t *base, Lane &l, Log &log) {
     l.group_end[open] = next;
     open += at < next;
     while (l.group_end[open - 1] == at) --open;
-    uint16_t length;
-    std::memcpy(&length, base + at + 2, 2);
-    const uint32_t end = at + 2 + be16(reinterpret_cast<const uint8_t *>(&length));
+    const uint32_t end = at + 2 + be16(base + at + 2);
     bad |= (end > l.group_end[open - 1]) | (open > CW_MAX_NESTING + 1);
     if (bad) return Checked::kFault;
     next = end;
